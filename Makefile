@@ -1,0 +1,31 @@
+# Top-level commands. Each one installs what is missing, configures and builds first.
+JOBS ?= $(shell nproc)
+RUN_ARGS ?=
+
+.PHONY: deps configure build play test bench check-sanitize clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake --preset release >/dev/null
+
+build: configure
+	@cmake --build --preset release -j $(JOBS)
+
+play: build
+	./build/release/zelvora $(RUN_ARGS)
+
+test: build
+	@ctest --preset release -j $(JOBS)
+
+bench: build
+	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b; done
+
+check-sanitize: deps
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,79 @@
+// Log lines go to stderr above the print level and to every registered sink.
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace zel {
+namespace {
+
+struct LogState {
+    LogLevel printLevel = LogLevel::Info;
+    int nextId = 1;
+    std::vector<std::pair<int, Log::Sink>> sinks;
+};
+
+LogState& State() {
+    static LogState s;
+    return s;
+}
+
+}  // namespace
+
+const char* ToString(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug: return "debug";
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+void Log::Write(LogLevel level, std::string_view message) {
+    LogState& s = State();
+    if (level >= s.printLevel) {
+        std::fprintf(stderr, "zelvora: %s: %.*s\n", ToString(level), static_cast<int>(message.size()),
+                     message.data());
+    }
+    if (s.sinks.empty()) return;
+    LogEntry e{level, std::string(message)};
+    for (auto& [id, sink] : s.sinks) sink(e);
+}
+
+void Log::SetPrintLevel(LogLevel level) { State().printLevel = level; }
+LogLevel Log::PrintLevel() { return State().printLevel; }
+
+int Log::AddSink(Sink sink) {
+    LogState& s = State();
+    int id = s.nextId++;
+    s.sinks.emplace_back(id, std::move(sink));
+    return id;
+}
+
+void Log::RemoveSink(int id) {
+    auto& v = State().sinks;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        if (it->first == id) {
+            v.erase(it);
+            return;
+        }
+    }
+}
+
+LogCapture::LogCapture() : id_(Log::AddSink([this](const LogEntry& e) { entries.push_back(e); })) {}
+LogCapture::~LogCapture() { Log::RemoveSink(id_); }
+
+bool LogCapture::Contains(std::string_view text, LogLevel atLeast) const {
+    for (const auto& e : entries)
+        if (e.level >= atLeast && e.message.find(text) != std::string::npos) return true;
+    return false;
+}
+
+int LogCapture::Count(LogLevel level) const {
+    int n = 0;
+    for (const auto& e : entries) n += e.level == level;
+    return n;
+}
+
+}  // namespace zel

@@ -1,0 +1,157 @@
+// The scheduler resumes routines in start order and calls delayed methods by name.
+#include "engine/run/Routine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/Log.h"
+#include "engine/run/World.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace zel {
+namespace {
+// Game-time sums of frame times drift by a few ulps; treat them as reached.
+constexpr double kTimeSlack = 1e-5;
+}  // namespace
+
+void Routine::promise_type::unhandled_exception() {
+    Log::Error("a routine threw an exception; it is ended");
+}
+
+void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
+    const Time& t = World::Current().time;
+    h.promise().wakeTime = t.timeExact + static_cast<double>(seconds);
+    h.promise().wakeFrame = t.frameCount + 1;
+}
+
+void NextFrame::await_suspend(Routine::Handle h) const noexcept {
+    const Time& t = World::Current().time;
+    h.promise().wakeTime = 0;
+    h.promise().wakeFrame = t.frameCount + 1;
+}
+
+Scheduler::~Scheduler() { Clear(); }
+
+void Scheduler::Clear() {
+    routines_.clear();
+    startedDuringRun_.clear();
+    calls_.clear();
+    callsDuringRun_.clear();
+}
+
+void Scheduler::Start(Component& owner, Routine r) {
+    if (r.done()) return;
+    if (!owner.gameObject().activeInHierarchy()) {
+        Log::Warning("routine not started: object '" + owner.gameObject().name + "' is inactive");
+        return;
+    }
+    Entry e{&owner, owner.LifeToken(), std::move(r)};
+    Routine::Handle h = e.routine.handle();
+    // Keep the entry before the first resume so the routine can cancel itself.
+    auto& list = running_ ? startedDuringRun_ : routines_;
+    list.push_back(std::move(e));
+    size_t index = list.size() - 1;
+    bool wasRunning = running_;
+    running_ = true;
+    h.resume();
+    running_ = wasRunning;
+    Entry& me = list[index];
+    if (me.routine.done() || me.dead) me.dead = true;
+    if (!running_) Sweep();
+}
+
+void Scheduler::CancelRoutines(Component& owner) {
+    for (auto* l : {&routines_, &startedDuringRun_})
+        for (auto& e : *l)
+            if (e.owner == &owner) e.dead = true;
+    if (!running_) Sweep();
+}
+
+void Scheduler::Cancel(Component& owner) {
+    CancelRoutines(owner);
+    CancelInvoke(owner);
+}
+
+void Scheduler::Invoke(Component& owner, const std::string& method, double dueTime) {
+    Call c{&owner, owner.LifeToken(), method, dueTime};
+    (running_ ? callsDuringRun_ : calls_).push_back(std::move(c));
+}
+
+void Scheduler::CancelInvoke(Component& owner) {
+    for (auto* l : {&calls_, &callsDuringRun_})
+        for (auto& c : *l)
+            if (c.owner == &owner) c.dead = true;
+    if (!running_) Sweep();
+}
+
+bool Scheduler::IsInvoking(const Component& owner, const std::string& method) const {
+    for (auto* l : {&calls_, &callsDuringRun_})
+        for (auto& c : *l)
+            if (!c.dead && c.owner == &owner && c.method == method) return true;
+    return false;
+}
+
+void Scheduler::Run(double now, long frame) {
+    running_ = true;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        Entry& e = routines_[i];
+        if (e.dead || !*e.ownerToken) {
+            e.dead = true;
+            continue;
+        }
+        auto& p = e.routine.handle().promise();
+        if (frame < p.wakeFrame || now + kTimeSlack < p.wakeTime) continue;
+        e.routine.handle().resume();
+        // The vector is not touched by resume (new routines go to startedDuringRun_).
+        if (routines_[i].routine.done()) routines_[i].dead = true;
+    }
+    for (size_t i = 0; i < calls_.size(); ++i) {
+        if (calls_[i].dead || !*calls_[i].ownerToken) {
+            calls_[i].dead = true;
+            continue;
+        }
+        if (now + kTimeSlack < calls_[i].due) continue;
+        calls_[i].dead = true;
+        Component* owner = calls_[i].owner;
+        std::string method = calls_[i].method;
+        if (!TypeRegistry::Call(*owner, method))
+            Log::Error("delayed call: '" + owner->gameObject().name + "' has no method '" + method +
+                       "'");
+    }
+    running_ = false;
+    Sweep();
+}
+
+void Scheduler::Sweep() {
+    for (auto& e : startedDuringRun_) routines_.push_back(std::move(e));
+    startedDuringRun_.clear();
+    for (auto& c : callsDuringRun_) calls_.push_back(std::move(c));
+    callsDuringRun_.clear();
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const Entry& e) { return e.dead; }),
+                    routines_.end());
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.dead; }),
+                 calls_.end());
+}
+
+size_t Scheduler::routineCount() const {
+    size_t n = 0;
+    for (auto& e : routines_) n += !e.dead;
+    for (auto& e : startedDuringRun_) n += !e.dead;
+    return n;
+}
+
+// Component's routine API forwards to its world's scheduler.
+void Component::StartRoutine(Routine r) { world().scheduler().Start(*this, std::move(r)); }
+void Component::StopAllRoutines() { world().scheduler().CancelRoutines(*this); }
+void Component::Invoke(const std::string& method, float delay) {
+    world().scheduler().Invoke(*this, method, world().time.timeExact + static_cast<double>(delay));
+}
+void Component::CancelInvoke() { world().scheduler().CancelInvoke(*this); }
+bool Component::IsInvoking(const std::string& method) const {
+    return world().scheduler().IsInvoking(*this, method);
+}
+
+}  // namespace zel

@@ -1,0 +1,133 @@
+// World: one running game — its scene, time, scheduler, assets, settings and modules — and the
+// frame loop that runs them in a fixed order.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/run/Routine.h"
+#include "engine/run/WorldModule.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/ProjectSettings.h"
+#include "engine/scene/Scene.h"
+
+namespace zel {
+
+struct Time {
+    float deltaTime = 0;           // scaled; the fixed step while physics steps run
+    float unscaledDeltaTime = 0;
+    float time = 0;                // scaled game time since start; the fixed time in physics
+    double timeExact = 0;          // the same in double, for timers that must not drift
+    float unscaledTime = 0;
+    float fixedDeltaTime = 0.02f;
+    float fixedTime = 0;
+    float timeScale = 1;
+    float maximumDeltaTime = 1.0f / 3.0f;  // longer frames are clamped (a stall, a breakpoint)
+    long frameCount = 0;
+    bool inFixedStep = false;
+};
+
+struct WorldOptions {
+    std::filesystem::path contentRoot;  // empty: the built-in content folder
+    std::filesystem::path dataDir;      // empty: the per-user data folder
+    bool headless = true;
+};
+
+class World {
+public:
+    explicit World(WorldOptions options = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world whose frame is running (or the one created last).
+    static World& Current();
+    static World* CurrentOrNull();
+
+    Scene& scene() { return *scene_; }
+    Scheduler& scheduler() { return scheduler_; }
+    AssetCache& assets() { return assets_; }
+    ProjectSettings& settings() { return settings_; }
+    const WorldOptions& options() const { return options_; }
+    const std::filesystem::path& contentRoot() const { return options_.contentRoot; }
+    // Absolute path of a content file given relative to the content folder.
+    std::filesystem::path ContentPath(const std::string& relative) const;
+    Time time;
+
+    // One frame of `frameTime` real seconds, every phase in order.
+    void Frame(float frameTime);
+    // Frames of a fixed length, as the headless runner does.
+    void Step(float frameTime, int frames = 1);
+
+    // Modules are created on first use and live as long as the world.
+    template <class M>
+    M& Module() {
+        auto it = moduleIndex_.find(typeid(M));
+        if (it != moduleIndex_.end()) return *static_cast<M*>(it->second);
+        auto m = std::make_unique<M>(*this);
+        M* raw = m.get();
+        moduleIndex_[typeid(M)] = raw;
+        modules_.push_back(std::move(m));
+        return *raw;
+    }
+    template <class M>
+    M* FindModule() const {
+        auto it = moduleIndex_.find(typeid(M));
+        return it == moduleIndex_.end() ? nullptr : static_cast<M*>(it->second);
+    }
+    // Installs a module built elsewhere (a renderer chosen by flags, a test double).
+    template <class M, class Impl = M>
+    Impl& SetModule(std::unique_ptr<Impl> m) {
+        Impl* raw = m.get();
+        auto it = moduleIndex_.find(typeid(M));
+        if (it != moduleIndex_.end()) {
+            for (auto& p : modules_)
+                if (p.get() == it->second) p = std::move(m);
+        } else {
+            modules_.push_back(std::move(m));
+        }
+        moduleIndex_[typeid(M)] = raw;
+        return *raw;
+    }
+
+    // Scene changes happen at the end of the frame. The loader is installed by the scene
+    // loading code; it returns false with a message on failure.
+    using SceneLoader = std::function<bool(World&, int buildIndex, std::string& error)>;
+    void SetSceneLoader(SceneLoader l) { sceneLoader_ = std::move(l); }
+    void RequestSceneLoad(int buildIndex) { requestedScene_ = buildIndex; }
+    int activeSceneIndex() const { return activeScene_; }
+    // Loads at once (start-up); the old scene's objects are destroyed first.
+    bool LoadSceneNow(int buildIndex, std::string& error);
+    const std::string& lastSceneError() const { return lastSceneError_; }
+
+    bool quitRequested = false;
+
+private:
+    template <class F>
+    void ForModules(F&& f) {
+        for (size_t i = 0; i < modules_.size(); ++i) f(*modules_[i]);
+    }
+    void AdvanceTime(float frameTime);
+    void RunPhysicsSteps();
+
+    WorldOptions options_;
+    ProjectSettings settings_;
+    Scheduler scheduler_;
+    AssetCache assets_;
+    std::unique_ptr<Scene> scene_;
+    std::vector<std::unique_ptr<WorldModule>> modules_;
+    std::unordered_map<std::type_index, WorldModule*> moduleIndex_;
+    double accumulator_ = 0;
+    SceneLoader sceneLoader_;
+    int requestedScene_ = -1;
+    int activeScene_ = -1;
+    std::string lastSceneError_;
+    World* previous_ = nullptr;
+};
+
+}  // namespace zel

@@ -1,0 +1,266 @@
+// The component lifecycle: creation, enabling, the per-callback lists and deferred destruction.
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+
+#include "engine/run/World.h"
+
+namespace zel {
+
+Scene::Scene(World& world) : world_(&world) {}
+
+Scene::~Scene() { Clear(); }
+
+GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
+    objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    GameObject* go = objects_.back().get();
+    if (parent) go->transform().SetParent(parent, false);
+    return go;
+}
+
+GameObject* Scene::CreateForBuild(std::string name, Transform* parent) {
+    GameObject* go = CreateGameObject(std::move(name), parent);
+    go->building_ = true;
+    return go;
+}
+
+void Scene::FinishBuild(GameObject& root) {
+    std::vector<GameObject*> tree;
+    CollectSubtree(root, tree);
+    for (GameObject* g : tree) g->building_ = false;
+    if (root.activeInHierarchy()) ActivateTree(root);
+}
+
+void Scene::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
+    out.push_back(&go);
+    for (Transform* c : go.transform().children()) CollectSubtree(c->gameObject(), out);
+}
+
+void Scene::ActivateComponent(Component& c) {
+    if (c.destroyPending_) return;
+    if (!c.created_) {
+        c.created_ = true;
+        c.OnCreate();
+        pending_.push_back(&c);
+    }
+    // OnCreate may have switched the object off or disabled the component.
+    if (c.enabled_ && !c.onEnabled_ && c.go_->activeInHierarchy()) {
+        c.onEnabled_ = true;
+        c.OnEnable();
+    }
+}
+
+void Scene::ActivateTree(GameObject& go) {
+    if (!go.activeSelf_ || go.building_) return;
+    // Index loops: callbacks may add components or children while we walk.
+    for (size_t i = 0; i < go.components_.size(); ++i) ActivateComponent(*go.components_[i]);
+    auto& ch = go.transform().children();
+    for (size_t i = 0; i < ch.size(); ++i) ActivateTree(ch[i]->gameObject());
+}
+
+void Scene::DisableComponent(Component& c) {
+    if (!c.onEnabled_) return;
+    c.onEnabled_ = false;
+    c.OnDisable();
+}
+
+void Scene::DeactivateTree(GameObject& go) {
+    for (size_t i = 0; i < go.components_.size(); ++i) {
+        Component& c = *go.components_[i];
+        DisableComponent(c);
+        world_->scheduler().Cancel(c);
+    }
+    auto& ch = go.transform().children();
+    for (size_t i = 0; i < ch.size(); ++i)
+        if (ch[i]->gameObject().activeSelf_) DeactivateTree(ch[i]->gameObject());
+}
+
+void Scene::OnHierarchyActiveChanged(GameObject& go, bool nowActive) {
+    if (nowActive)
+        ActivateTree(go);
+    else
+        DeactivateTree(go);
+}
+
+void Scene::OnComponentEnabledChanged(Component& c) {
+    if (c.go_->building_ || !c.go_->activeInHierarchy()) return;
+    if (c.enabled_)
+        ActivateComponent(c);
+    else
+        DisableComponent(c);
+}
+
+void Scene::MergePending() {
+    if (pending_.empty()) return;
+    for (Component* c : pending_) {
+        if (c->listed_) continue;
+        c->listed_ = true;
+        all_.push_back(c);
+        startQueue_.push_back(c);
+        uint32_t m = c->callbacks_;
+        if (m & kCbFixedUpdate) fixedUpdate_.push_back(c);
+        if (m & kCbUpdate) update_.push_back(c);
+        if (m & kCbLateUpdate) lateUpdate_.push_back(c);
+    }
+    pending_.clear();
+}
+
+void Scene::RunStartPass() {
+    MergePending();
+    size_t n = startQueue_.size();
+    bool anyLeft = false;
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = startQueue_[i];
+        if (!c) continue;
+        if (c->destroyPending_ || !c->enabled_ || !c->go_->activeInHierarchy()) {
+            anyLeft = true;
+            continue;
+        }
+        c->started_ = true;
+        startQueue_[i] = nullptr;
+        if (c->callbacks_ & kCbStart) c->Start();
+    }
+    if (anyLeft)
+        startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), nullptr),
+                          startQueue_.end());
+    else
+        startQueue_.erase(startQueue_.begin(), startQueue_.begin() + static_cast<long>(n));
+}
+
+template <class F>
+void Scene::RunList(std::vector<Component*>& list, F&& call) {
+    MergePending();
+    // The list does not grow during the walk: new components wait in pending_.
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i];
+        if (Runs(*c)) call(*c);
+    }
+}
+
+void Scene::RunFixedUpdate() {
+    RunList(fixedUpdate_, [](Component& c) { c.FixedUpdate(); });
+}
+void Scene::RunUpdate() {
+    RunList(update_, [](Component& c) { c.Update(); });
+}
+void Scene::RunLateUpdate() {
+    RunList(lateUpdate_, [](Component& c) { c.LateUpdate(); });
+}
+
+void Scene::Destroy(GameObject* go) {
+    if (!go || go->destroyPending_) return;
+    go->destroyPending_ = true;
+    std::vector<GameObject*>& tree = scratchSubtree_;
+    tree.clear();
+    CollectSubtree(*go, tree);
+    for (GameObject* g : tree) {
+        g->destroyPending_ = true;
+        for (auto& c : g->components_) c->destroyPending_ = true;
+    }
+    destroyQueue_.push_back(go->LifeToken());
+}
+
+void Scene::Destroy(Component* c) {
+    if (!c || c->destroyPending_) return;
+    c->destroyPending_ = true;
+    destroyQueue_.push_back(c->LifeToken());
+}
+
+void Scene::Unlist() {
+    // Only components marked for destruction leave the lists, and only right before deletion.
+    auto gone = [](Component* c) { return c == nullptr || c->destroyPending_; };
+    for (auto* l : {&pending_, &all_, &startQueue_, &fixedUpdate_, &update_, &lateUpdate_})
+        l->erase(std::remove_if(l->begin(), l->end(), gone), l->end());
+}
+
+void Scene::DestroyNow(GameObject& go) {
+    std::vector<GameObject*> tree;
+    CollectSubtree(go, tree);
+    for (GameObject* g : tree) {
+        g->destroyPending_ = true;
+        for (auto& c : g->components_) c->destroyPending_ = true;
+    }
+    for (GameObject* g : tree)
+        for (auto& c : g->components_) {
+            DisableComponent(*c);
+            world_->scheduler().Cancel(*c);
+        }
+    for (GameObject* g : tree)
+        for (auto& c : g->components_)
+            if (c->created_) {
+                c->created_ = false;
+                c->OnDestroy();
+            }
+    go.transform().SetParent(nullptr, false);
+    for (GameObject* g : tree) {
+        g->transform().children_.clear();
+        g->transform().parent_ = nullptr;
+    }
+    Unlist();
+    // Children first, so a parent's components outlive its children's.
+    std::vector<std::unique_ptr<GameObject>> graveyard;
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        auto pos = std::find_if(objects_.begin(), objects_.end(),
+                                [g = *it](const std::unique_ptr<GameObject>& o) { return o.get() == g; });
+        if (pos != objects_.end()) {
+            graveyard.push_back(std::move(*pos));
+            objects_.erase(pos);
+        }
+    }
+    graveyard.clear();
+}
+
+void Scene::DestroyImmediate(GameObject* go) {
+    if (go) DestroyNow(*go);
+}
+
+void Scene::FlushDestroyed() {
+    // Destroys requested from OnDestroy callbacks are handled in the same sweep.
+    for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+        Object* o = *destroyQueue_[i];
+        if (!o) continue;
+        if (auto* go = dynamic_cast<GameObject*>(o)) {
+            DestroyNow(*go);
+        } else if (auto* c = dynamic_cast<Component*>(o)) {
+            DisableComponent(*c);
+            world_->scheduler().Cancel(*c);
+            if (c->created_) {
+                c->created_ = false;
+                c->OnDestroy();
+            }
+            Unlist();
+            auto& v = c->go_->components_;
+            auto pos = std::find_if(v.begin(), v.end(),
+                                    [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            if (pos != v.end()) {
+                std::unique_ptr<Component> doomed = std::move(*pos);
+                v.erase(pos);
+            }
+        }
+    }
+    destroyQueue_.clear();
+}
+
+std::vector<GameObject*> Scene::Roots() const {
+    std::vector<GameObject*> r;
+    for (auto& o : objects_)
+        if (!o->transform().parent()) r.push_back(o.get());
+    return r;
+}
+
+void Scene::Clear() {
+    for (GameObject* r : Roots()) DestroyNow(*r);
+    FlushDestroyed();
+}
+
+}  // namespace zel
+
+namespace zel {
+
+GameObject* Scene::Find(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o->name == name && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+}  // namespace zel

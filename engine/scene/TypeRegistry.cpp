@@ -1,0 +1,124 @@
+// Registry lookups and the shared readers for vectors, colours and rotations.
+#include "engine/scene/TypeRegistry.h"
+
+#include <cstdio>
+
+namespace zel {
+
+const FieldInfo* TypeInfo::FindField(const std::string& n) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const auto& f : t->fields)
+            if (f.name == n) return &f;
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(const std::string& n) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const auto& m : t->methods)
+            if (m.name == n) return &m;
+    return nullptr;
+}
+
+TypeRegistry& TypeRegistry::Get() {
+    static TypeRegistry r;
+    return r;
+}
+
+void TypeRegistry::Insert(std::unique_ptr<TypeInfo> t) {
+    for (auto& e : types_)
+        if (e->name == t->name) {
+            std::fprintf(stderr, "zelvora: component type '%s' registered twice\n", t->name.c_str());
+            std::abort();
+        }
+    types_.push_back(std::move(t));
+}
+
+const TypeInfo* TypeRegistry::Find(const std::string& name) const {
+    for (auto& t : types_)
+        if (t->name == name) return t.get();
+    return nullptr;
+}
+
+const TypeInfo* TypeRegistry::FindByCpp(std::type_index ti) const {
+    for (auto& t : types_)
+        if (t->cpp == ti) return t.get();
+    return nullptr;
+}
+
+std::vector<std::string> TypeRegistry::Names() const {
+    std::vector<std::string> n;
+    for (auto& t : types_) n.push_back(t->name);
+    return n;
+}
+
+bool TypeRegistry::Call(Component& c, const std::string& method, const MethodArg& arg) {
+    const TypeInfo* t = c.type();
+    if (!t) return false;
+    const MethodInfo* m = t->FindMethod(method);
+    if (!m) return false;
+    m->call(c, arg);
+    return true;
+}
+
+namespace detail {
+
+bool ReadFloats(const Json& j, float* out, int minCount, int maxCount, std::string& err) {
+    auto expected = [&] {
+        err = minCount == maxCount ? "expected a list of " + std::to_string(minCount) + " numbers"
+                                   : "expected a list of " + std::to_string(minCount) + " to " +
+                                         std::to_string(maxCount) + " numbers";
+        return false;
+    };
+    if (!j.is_array() || static_cast<int>(j.size()) < minCount ||
+        static_cast<int>(j.size()) > maxCount)
+        return expected();
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return expected();
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+bool ReadColor(const Json& j, Color& c, std::string& err) {
+    if (j.is_string()) {
+        // "#rrggbb" or "#rrggbbaa"
+        std::string s = j.get<std::string>();
+        unsigned v = 0;
+        if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+            std::sscanf(s.c_str() + 1, "%x", &v) == 1) {
+            if (s.size() == 7) v = (v << 8) | 0xffu;
+            c = Color(((v >> 24) & 255) / 255.0f, ((v >> 16) & 255) / 255.0f,
+                      ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f);
+            return true;
+        }
+        return err = "expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)]", false;
+    }
+    float f[4] = {0, 0, 0, 1};
+    if (!ReadFloats(j, f, 3, 4, err)) {
+        err = "expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)]";
+        return false;
+    }
+    c = Color(f[0], f[1], f[2], f[3]);
+    return true;
+}
+
+bool ReadRotation(const Json& j, Quat& q, std::string& err) {
+    if (j.is_object()) {
+        for (const char* k : {"x", "y", "z", "w"})
+            if (!j.contains(k) || !j[k].is_number())
+                return err = "expected a quaternion {\"x\", \"y\", \"z\", \"w\"}", false;
+        q = glm::normalize(Quat(j["w"].get<float>(), j["x"].get<float>(), j["y"].get<float>(),
+                                j["z"].get<float>()));
+        return true;
+    }
+    Vec3 e;
+    if (!ReadFloats(j, &e.x, 3, 3, err)) {
+        err = "expected Euler angles [x, y, z] in degrees or a quaternion object";
+        return false;
+    }
+    q = math::Euler(e);
+    return true;
+}
+
+}  // namespace detail
+}  // namespace zel

@@ -1,0 +1,145 @@
+// The component registry: type names, field readers and callable methods, filled once by each
+// component class from a ZEL_COMPONENT block next to the class.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/FieldCodec.h"
+
+namespace zel {
+
+// The optional argument of a method called by name (animation events, buttons, delayed calls).
+using MethodArg = std::variant<std::monostate, int, float, std::string>;
+
+struct FieldInfo {
+    std::string name;
+    std::function<bool(Component&, const Json&, LoadContext&, std::string& error)> read;
+};
+
+struct MethodInfo {
+    std::string name;
+    std::function<void(Component&, const MethodArg&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index cpp = typeid(void);
+    std::unique_ptr<Component> (*create)() = nullptr;
+    uint32_t callbackMask = 0;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    const TypeInfo* base = nullptr;  // fields and methods of a registered base class apply too
+
+    const FieldInfo* FindField(const std::string& n) const;
+    const MethodInfo* FindMethod(const std::string& n) const;
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& t) : t_(t) {}
+
+    template <class C, class V>
+    TypeBuilder& Field(const std::string& name, V C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        t_.fields.push_back({name, [member](Component& c, const Json& j, LoadContext& ctx,
+                                            std::string& err) {
+                                 return FieldCodec<V>::Read(j, static_cast<T&>(c).*member, ctx, err);
+                             }});
+        return *this;
+    }
+    // A value written through a setter (for state that must react when it changes).
+    template <class V, class C>
+    TypeBuilder& Property(const std::string& name, void (C::*setter)(V)) {
+        using Plain = std::remove_cvref_t<V>;
+        t_.fields.push_back(
+            {name, [setter](Component& c, const Json& j, LoadContext& ctx, std::string& err) {
+                 Plain v{};
+                 if (!FieldCodec<Plain>::Read(j, v, ctx, err)) return false;
+                 (static_cast<T&>(c).*setter)(v);
+                 return true;
+             }});
+        return *this;
+    }
+    template <class C>
+    TypeBuilder& Method(const std::string& name, void (C::*fn)()) {
+        t_.methods.push_back(
+            {name, [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+    template <class C, class A>
+    TypeBuilder& Method(const std::string& name, void (C::*fn)(A)) {
+        using Plain = std::remove_cvref_t<A>;
+        t_.methods.push_back({name, [fn](Component& c, const MethodArg& a) {
+                                  Plain v{};
+                                  if (auto* p = std::get_if<Plain>(&a)) v = *p;
+                                  if constexpr (std::is_same_v<Plain, float>)
+                                      if (auto* i = std::get_if<int>(&a)) v = static_cast<float>(*i);
+                                  (static_cast<T&>(c).*fn)(v);
+                              }});
+        return *this;
+    }
+    template <class B>
+    TypeBuilder& Base();
+
+private:
+    TypeInfo& t_;
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& Get();
+
+    template <class T>
+    bool Add(const std::string& name, void (*describe)(TypeBuilder<T>&)) {
+        auto t = std::make_unique<TypeInfo>();
+        t->name = name;
+        t->cpp = typeid(T);
+        t->create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+        t->callbackMask = CallbackMaskOf<T>();
+        TypeBuilder<T> b(*t);
+        describe(b);
+        Insert(std::move(t));
+        return true;
+    }
+
+    const TypeInfo* Find(const std::string& name) const;
+    const TypeInfo* FindByCpp(std::type_index t) const;
+    template <class T>
+    const TypeInfo* Of() const {
+        return FindByCpp(typeid(T));
+    }
+    std::vector<std::string> Names() const;
+
+    // Calls a registered method by name; false when the type has no such method.
+    static bool Call(Component& c, const std::string& method, const MethodArg& arg = {});
+
+private:
+    void Insert(std::unique_ptr<TypeInfo> t);
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+};
+
+template <class T>
+template <class B>
+TypeBuilder<T>& TypeBuilder<T>::Base() {
+    static_assert(std::is_base_of_v<B, T>);
+    t_.base = TypeRegistry::Get().Of<B>();
+    return *this;
+}
+
+}  // namespace zel
+
+// Registers a component class under its own name; the block that follows describes its fields
+// and methods through `r`:  ZEL_COMPONENT(Tower) { r.Field("spacing", &Tower::spacing); }
+#define ZEL_COMPONENT_NAMED(Type, Name)                                                    \
+    static void ZelDescribe_##Type(::zel::TypeBuilder<Type>& r);                           \
+    [[maybe_unused]] static const bool zelRegistered_##Type =                              \
+        ::zel::TypeRegistry::Get().Add<Type>(Name, &ZelDescribe_##Type);                   \
+    static void ZelDescribe_##Type([[maybe_unused]] ::zel::TypeBuilder<Type>& r)
+#define ZEL_COMPONENT(Type) ZEL_COMPONENT_NAMED(Type, #Type)

@@ -1,0 +1,82 @@
+// Hand-worked values for the rotation convention and rounding.
+#include <gtest/gtest.h>
+
+#include "engine/core/Math.h"
+
+using namespace zel;
+
+namespace {
+void ExpectVec(const Vec3& a, const Vec3& b, float eps = 1e-5f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+}  // namespace
+
+TEST(Math, EulerYawTurnsForwardOntoRight) {
+    ExpectVec(math::Euler(0, 90, 0) * math::kForward, {1, 0, 0});
+}
+
+TEST(Math, EulerPitchTurnsForwardDown) {
+    ExpectVec(math::Euler(90, 0, 0) * math::kForward, {0, -1, 0});
+}
+
+TEST(Math, NegativeYawReadsBackInZeroTo360) {
+    EXPECT_NEAR(math::ToEuler(math::Euler(0, -10, 0)).y, 350.0f, 1e-3f);
+}
+
+TEST(Math, EulerRoundTripsAndAppliesZThenXThenY) {
+    Vec3 e{20, 30, 40};
+    Quat q = math::Euler(e);
+    ExpectVec(math::ToEuler(q), e, 1e-3f);
+    Vec3 v{0.3f, -0.2f, 0.9f};
+    Vec3 stepwise = math::AngleAxis(30, math::kUp) *
+                    (math::AngleAxis(20, math::kRight) * (math::AngleAxis(40, math::kForward) * v));
+    ExpectVec(q * v, stepwise);
+}
+
+TEST(Math, ProductTurnsInLeftFactorsLocalFrame) {
+    // R pitches the frame down; r then yaws about R's local up, which now points along world +z.
+    Quat R = math::Euler(90, 0, 0);
+    Quat r = math::Euler(0, 90, 0);
+    ExpectVec((R * r) * math::kForward, R * (r * math::kForward));
+    ExpectVec((R * r) * math::kForward, {1, 0, 0});
+    ExpectVec((R * r) * math::kUp, {0, 0, 1});
+}
+
+TEST(Math, LookRotationOfRightHasYaw90) {
+    Quat q = math::LookRotation({1, 0, 0}, math::kUp);
+    EXPECT_NEAR(math::ToEuler(q).y, 90.0f, 1e-3f);
+    ExpectVec(q * math::kUp, math::kUp);
+}
+
+TEST(Math, FromToTakesTheShortWay) {
+    Vec3 a = math::Euler(0, 350, 0) * math::kForward;
+    Vec3 b = math::kForward;
+    Quat q = math::FromToRotation(a, b);
+    ExpectVec(q * a, b);
+    // a sits at yaw 350; reaching yaw 0 the short way is +10, from b back to a is -10.
+    Quat back = math::FromToRotation(b, a);
+    EXPECT_NEAR(math::DeltaAngle(0, math::ToEuler(back).y), -10.0f, 1e-3f);
+    EXPECT_NEAR(math::Angle(back, Quat(1, 0, 0, 0)), 10.0f, 1e-3f);
+}
+
+TEST(Math, RoundsHalfToEven) {
+    struct Case {
+        float in;
+        int out;
+    } cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {0.5f, 0}, {1.5f, 2}, {2.6f, 3}, {-0.4f, 0}};
+    for (auto c : cases) EXPECT_EQ(math::RoundToInt(c.in), c.out) << c.in;
+}
+
+TEST(Math, TrsAndPointTransforms) {
+    Mat4 m = math::TRS({1, 2, 3}, math::Euler(0, 90, 0), {2, 2, 2});
+    ExpectVec(math::TransformPoint(m, {0, 0, 1}), {3, 2, 3});
+    ExpectVec(math::TransformDirection(m, {0, 0, 1}), {2, 0, 0});
+}
+
+TEST(Math, SlerpAndNlerpMeetHalfWay) {
+    Quat a(1, 0, 0, 0), b = math::Euler(0, 90, 0);
+    EXPECT_NEAR(math::ToEuler(math::Slerp(a, b, 0.5f)).y, 45.0f, 1e-3f);
+    EXPECT_NEAR(math::ToEuler(math::Nlerp(a, b, 0.5f)).y, 45.0f, 1e-3f);
+}

@@ -1,0 +1,147 @@
+// The frame's phase order and the component lifecycle, recorded from a few components.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/TypeRegistry.h"
+#include "support/HeadlessApp.h"
+
+using namespace zel;
+
+namespace {
+
+std::vector<std::string> gLog;
+
+struct Recorder : Component {
+    std::string tag;
+    void OnCreate() override { gLog.push_back(tag + ".OnCreate"); }
+    void OnEnable() override { gLog.push_back(tag + ".OnEnable"); }
+    void Start() override { gLog.push_back(tag + ".Start"); }
+    void FixedUpdate() override { gLog.push_back(tag + ".FixedUpdate"); }
+    void Update() override { gLog.push_back(tag + ".Update"); }
+    void LateUpdate() override { gLog.push_back(tag + ".LateUpdate"); }
+    void OnDisable() override { gLog.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { gLog.push_back(tag + ".OnDestroy"); }
+};
+
+// Spawns a Recorder during its first Update, and destroys a victim during its second.
+struct Spawner : Component {
+    Ref<GameObject> victim;
+    int updates = 0;
+    void Update() override {
+        ++updates;
+        if (updates == 1) {
+            auto* go = gameObject().scene().CreateGameObject("late");
+            auto* r = go->AddComponent<Recorder>();
+            (void)r;
+        } else if (updates == 2) {
+            gameObject().scene().Destroy(victim.get());
+            gLog.push_back(std::string("victim present: ") + (victim != nullptr ? "yes" : "no"));
+        }
+    }
+};
+
+struct Silent : Component {};
+
+}  // namespace
+
+TEST(FrameLoop, PhaseOrderAndLifecycle) {
+    gLog.clear();
+    test::HeadlessApp app;
+    auto* a = app.Create("a");
+    auto* ra = a->AddComponent<Recorder>();
+    ra->tag = "a";  // OnCreate ran with an empty tag already: AddComponent creates at once
+    auto* b = app.Create("b");
+    b->AddComponent<Recorder>()->tag = "b";
+    auto* s = app.Create("spawner")->AddComponent<Spawner>();
+    s->victim = b;
+    gLog.clear();
+
+    // Frame 1 at 0.02 s: one physics step.
+    app.Step(0.02f);
+    std::vector<std::string> f1 = {"a.Start", "b.Start", "a.FixedUpdate", "b.FixedUpdate",
+                                   "a.Update", "b.Update", "late.OnCreate", "late.OnEnable",
+                                   "a.LateUpdate", "b.LateUpdate"};
+    // The late component has an empty tag when OnCreate runs; name it through its object.
+    for (auto& e : gLog)
+        if (e == ".OnCreate") e = "late.OnCreate";
+        else if (e == ".OnEnable") e = "late.OnEnable";
+    EXPECT_EQ(gLog, f1);
+    gLog.clear();
+
+    // Frame 2: the late component starts before anything else runs on it; b is destroyed
+    // during Update, stays present to the end of the frame, then is gone.
+    Ref<GameObject> bref = b;
+    app.Step(0.02f);
+    // b, destroyed during Update, skips its LateUpdate but stays findable until the sweep.
+    std::vector<std::string> f2 = {".Start",       "a.FixedUpdate", "b.FixedUpdate",
+                                   ".FixedUpdate", "a.Update",      "b.Update",
+                                   "victim present: yes", ".Update", "a.LateUpdate",
+                                   ".LateUpdate",  "b.OnDisable",   "b.OnDestroy"};
+    EXPECT_EQ(gLog, f2);
+    EXPECT_TRUE(bref == nullptr);
+    EXPECT_EQ(app.scene().Find("b"), nullptr);
+    gLog.clear();
+
+    app.Step(0.02f);
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "b.OnDestroy"), 0);
+}
+
+TEST(FrameLoop, FixedStepsFollowAccumulatedTime) {
+    gLog.clear();
+    test::HeadlessApp app;
+    app.Create("a")->AddComponent<Recorder>()->tag = "a";
+    gLog.clear();
+    app.Step(0.05f);  // 2 steps, 0.01 carried
+    app.Step(0.01f);  // 1 step
+    app.Step(0.01f);  // none
+    auto fixed = std::count(gLog.begin(), gLog.end(), "a.FixedUpdate");
+    EXPECT_EQ(fixed, 3);
+    EXPECT_NEAR(app.world().time.time, 0.07f, 1e-6f);
+}
+
+TEST(FrameLoop, DeactivationRunsDisableOnceAndReactivationEnables) {
+    gLog.clear();
+    test::HeadlessApp app;
+    auto* parent = app.Create("p");
+    auto* child = app.Create("c", &parent->transform());
+    child->AddComponent<Recorder>()->tag = "c";
+    app.Step(0.02f);
+    gLog.clear();
+    parent->SetActive(false);
+    parent->SetActive(false);
+    app.Step(0.02f);
+    EXPECT_EQ(gLog, std::vector<std::string>{"c.OnDisable"});
+    gLog.clear();
+    parent->SetActive(true);
+    EXPECT_EQ(gLog, std::vector<std::string>{"c.OnEnable"});
+}
+
+TEST(FrameLoop, BuildDefersOnCreateUntilTreeIsDone) {
+    gLog.clear();
+    test::HeadlessApp app;
+    auto* root = app.scene().CreateForBuild("root");
+    root->AddComponent<Recorder>()->tag = "root";
+    auto* kid = app.scene().CreateForBuild("kid", &root->transform());
+    kid->AddComponent<Recorder>()->tag = "kid";
+    EXPECT_TRUE(gLog.empty());
+    app.scene().FinishBuild(*root);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"root.OnCreate", "root.OnEnable", "kid.OnCreate",
+                                              "kid.OnEnable"}));
+}
+
+TEST(FrameLoop, OnlyOverridingComponentsAreVisited) {
+    EXPECT_EQ(CallbackMaskOf<Silent>(), 0u);
+    EXPECT_EQ(CallbackMaskOf<Spawner>(), static_cast<uint32_t>(kCbUpdate));
+}
+
+TEST(FrameLoop, RefOutlivesTargetAsNull) {
+    test::HeadlessApp app;
+    auto* go = app.Create("x");
+    Ref<Recorder> r = go->AddComponent<Recorder>();
+    app.scene().Destroy(go);
+    EXPECT_TRUE(r != nullptr);
+    app.Step(0.02f);
+    EXPECT_TRUE(r == nullptr);
+}
