@@ -61,7 +61,7 @@ int AudioModule::Start(AudioSource& src, const AudioClip& clip, float volumeScal
 void AudioModule::StopVoices(const AudioSource& src, bool ownOnly) {
     std::erase_if(voices_, [&](const Voice& v) {
         if (v.source != &src || (ownOnly && !v.own)) return false;
-        backend_->Stop(v.id);
+        backend_->Stop(v.id, Now());
         return true;
     });
 }

@@ -75,7 +75,7 @@ int MixerAudioBackend::ChannelOf(int voice) const {
     return -1;
 }
 
-void MixerAudioBackend::Stop(int voice) {
+void MixerAudioBackend::Stop(int voice, double) {
     int ch = ChannelOf(voice);
     if (ch >= 0) Mix_HaltChannel(ch);
 }

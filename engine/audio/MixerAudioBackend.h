@@ -21,7 +21,7 @@ public:
     ~MixerAudioBackend() override;
 
     int Play(const AudioClip& clip, float volume, bool loop, double now) override;
-    void Stop(int voice) override;
+    void Stop(int voice, double now) override;
     void SetVolume(int voice, float volume) override;
     bool IsPlaying(int voice, double now) const override;
     const char* name() const override { return "SDL2_mixer"; }

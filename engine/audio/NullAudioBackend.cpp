@@ -6,16 +6,15 @@
 namespace zel {
 
 int NullAudioBackend::Play(const AudioClip& clip, float volume, bool loop, double now) {
-    lastNow_ = now;
     int v = nextVoice_++;
     double end = loop ? std::numeric_limits<double>::infinity() : now + clip.length();
     plays_.push_back({v, clip.name, volume, loop, now, end});
     return v;
 }
 
-void NullAudioBackend::Stop(int voice) {
+void NullAudioBackend::Stop(int voice, double now) {
     for (auto& p : plays_)
-        if (p.voice == voice && p.end > lastNow_) p.end = lastNow_;
+        if (p.voice == voice && p.end > now) p.end = now;
 }
 
 void NullAudioBackend::SetVolume(int voice, float volume) {
@@ -24,7 +23,6 @@ void NullAudioBackend::SetVolume(int voice, float volume) {
 }
 
 bool NullAudioBackend::IsPlaying(int voice, double now) const {
-    lastNow_ = now;
     for (auto& p : plays_)
         if (p.voice == voice) return now >= p.start && now < p.end;
     return false;

@@ -22,7 +22,7 @@ public:
     };
 
     int Play(const AudioClip& clip, float volume, bool loop, double now) override;
-    void Stop(int voice) override;
+    void Stop(int voice, double now) override;
     void SetVolume(int voice, float volume) override;
     bool IsPlaying(int voice, double now) const override;
     const char* name() const override { return "null"; }
@@ -33,8 +33,6 @@ public:
     void Clear() { plays_.clear(); }
 
 private:
-    // Stopping needs the time of the stop: the last time seen by Play or IsPlaying.
-    mutable double lastNow_ = 0;
     std::vector<struct Play> plays_;
     int nextVoice_ = 1;
 };
