@@ -410,7 +410,7 @@ bool SceneLoader::ParseJson(const std::string& text, const std::string& file, Js
         std::string what = e.what();
         size_t at = what.find("at line ");
         what = at == std::string::npos ? what : what.substr(at + 3);
-        error = file + ": syntax error at " + what;
+        error = file + ": " + what;
         return false;
     }
 }
