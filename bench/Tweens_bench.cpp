@@ -18,8 +18,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -32,9 +36,9 @@ struct Pulse {
     float sign = 1;
     void Go() {
         sign = -sign;
-        tweens->ScaleBy(*t, Vec3(0.5f * sign), 0.25f)
-            .SetEase(Ease::OutQuad)
-            .OnComplete([this] { Go(); });
+        tweens->ScaleBy(*t, Vec3(0.5f * sign), 0.25f).SetEase(Ease::OutQuad).OnComplete([this] {
+            Go();
+        });
     }
 };
 
@@ -47,7 +51,8 @@ void BM_TweenFrame(benchmark::State& state) {
         pulses[i] = {&tweens, &go->transform()};
         pulses[i].Go();
         // Half of them move at the physics step as well.
-        if (i % 2) tweens.MoveBy(go->transform(), Vec3(0, 1, 0), 1e6f).SetUpdate(TweenUpdate::FixedStep);
+        if (i % 2)
+            tweens.MoveBy(go->transform(), Vec3(0, 1, 0), 1e6f).SetUpdate(TweenUpdate::FixedStep);
     }
     world.Step(1.0f / 60.0f, 120);  // warm-up: every pool has reached its size
     long before = gAllocations.load();

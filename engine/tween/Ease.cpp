@@ -12,9 +12,9 @@ struct EaseEntry {
     const char* name;
 };
 constexpr EaseEntry kEases[] = {
-    {Ease::Linear, "Linear"},       {Ease::InQuad, "InQuad"},   {Ease::OutQuad, "OutQuad"},
-    {Ease::InOutQuad, "InOutQuad"}, {Ease::InCubic, "InCubic"}, {Ease::OutCubic, "OutCubic"},
-    {Ease::InOutCubic, "InOutCubic"}, {Ease::InSine, "InSine"}, {Ease::OutSine, "OutSine"},
+    {Ease::Linear, "Linear"},         {Ease::InQuad, "InQuad"},   {Ease::OutQuad, "OutQuad"},
+    {Ease::InOutQuad, "InOutQuad"},   {Ease::InCubic, "InCubic"}, {Ease::OutCubic, "OutCubic"},
+    {Ease::InOutCubic, "InOutCubic"}, {Ease::InSine, "InSine"},   {Ease::OutSine, "OutSine"},
     {Ease::InOutSine, "InOutSine"},
 };
 
@@ -24,15 +24,19 @@ float EaseValue(Ease e, float t) {
     t = math::Clamp01(t);
     const float half = math::kPi * 0.5f;
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1.0f - (1.0f - t) * (1.0f - t);
         case Ease::InOutQuad: {
             if (t < 0.5f) return 2.0f * t * t;
             float u = -2.0f * t + 2.0f;
             return 1.0f - u * u * 0.5f;
         }
-        case Ease::InCubic: return t * t * t;
+        case Ease::InCubic:
+            return t * t * t;
         case Ease::OutCubic: {
             float u = 1.0f - t;
             return 1.0f - u * u * u;
@@ -43,9 +47,12 @@ float EaseValue(Ease e, float t) {
             return 1.0f - u * u * u * 0.5f;
         }
         // The sine eases are pinned at both ends: cos(pi/2) is not exactly 0 in floats.
-        case Ease::InSine: return t >= 1.0f ? 1.0f : 1.0f - std::cos(t * half);
-        case Ease::OutSine: return t >= 1.0f ? 1.0f : std::sin(t * half);
-        case Ease::InOutSine: return t >= 1.0f ? 1.0f : -(std::cos(math::kPi * t) - 1.0f) * 0.5f;
+        case Ease::InSine:
+            return t >= 1.0f ? 1.0f : 1.0f - std::cos(t * half);
+        case Ease::OutSine:
+            return t >= 1.0f ? 1.0f : std::sin(t * half);
+        case Ease::InOutSine:
+            return t >= 1.0f ? 1.0f : -(std::cos(math::kPi * t) - 1.0f) * 0.5f;
     }
     return t;
 }

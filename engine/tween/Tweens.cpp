@@ -10,10 +10,11 @@ constexpr double kEndTolerance = 1e-5;
 
 Tweens::Tweens(World& world) : WorldModule(world), self_(std::make_shared<Tweens*>(this)) {}
 
-Tweens::~Tweens() { *self_ = nullptr; }
+Tweens::~Tweens() {
+    *self_ = nullptr;
+}
 
-TweenHandle Tweens::Start(TweenRecord::Kind kind, Object& owner, float duration,
-                          uint32_t& index) {
+TweenHandle Tweens::Start(TweenRecord::Kind kind, Object& owner, float duration, uint32_t& index) {
     if (free_.empty()) {
         index = static_cast<uint32_t>(records_.size());
         records_.emplace_back().index = index;
@@ -99,8 +100,7 @@ TweenHandle Tweens::MoveTo(Transform& t, const Vec3& worldEnd, float duration) {
     return h;
 }
 
-TweenHandle Tweens::RotateTo(Transform& t, const Vec3& endEuler, float duration,
-                             RotateMode mode) {
+TweenHandle Tweens::RotateTo(Transform& t, const Vec3& endEuler, float duration, RotateMode mode) {
     uint32_t i;
     TweenHandle h = Start(TweenRecord::Kind::RotateTo, t, duration, i);
     records_[i].transform = &t;
@@ -145,8 +145,12 @@ float Tweens::Progress(const TweenRecord& r, float t) {
 void Tweens::Begin(TweenRecord& r) {
     r.begun = true;
     switch (r.kind) {
-        case TweenRecord::Kind::FloatTo: r.fromF = r.getF(); break;
-        case TweenRecord::Kind::MoveTo: r.from = r.transform->position(); break;
+        case TweenRecord::Kind::FloatTo:
+            r.fromF = r.getF();
+            break;
+        case TweenRecord::Kind::MoveTo:
+            r.from = r.transform->position();
+            break;
         case TweenRecord::Kind::RotateTo: {
             r.from = r.transform->eulerAngles();
             // Keep the end as the difference to travel, so each step only scales it.
@@ -156,15 +160,20 @@ void Tweens::Begin(TweenRecord& r) {
                                : r.end[k] - r.from[k];
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
 void Tweens::Apply(TweenRecord& r, float p) {
     float step = p - r.applied;
     switch (r.kind) {
-        case TweenRecord::Kind::FloatTo: r.setF(r.fromF + (r.endF - r.fromF) * p); break;
-        case TweenRecord::Kind::Vec3By: r.setV(r.getV() + r.end * step); break;
+        case TweenRecord::Kind::FloatTo:
+            r.setF(r.fromF + (r.endF - r.fromF) * p);
+            break;
+        case TweenRecord::Kind::Vec3By:
+            r.setV(r.getV() + r.end * step);
+            break;
         case TweenRecord::Kind::MoveBy:
             r.transform->SetPosition(r.transform->position() + r.end * step);
             break;
@@ -180,8 +189,12 @@ void Tweens::Apply(TweenRecord& r, float p) {
             r.transform->SetLocalRotation(glm::normalize(r.transform->localRotation() * inc));
             break;
         }
-        case TweenRecord::Kind::MoveTo: r.transform->SetPosition(r.from + (r.end - r.from) * p); break;
-        case TweenRecord::Kind::RotateTo: r.transform->SetRotation(math::Euler(r.from + r.end * p)); break;
+        case TweenRecord::Kind::MoveTo:
+            r.transform->SetPosition(r.from + (r.end - r.from) * p);
+            break;
+        case TweenRecord::Kind::RotateTo:
+            r.transform->SetRotation(math::Euler(r.from + r.end * p));
+            break;
     }
     r.applied = p;
 }
@@ -198,9 +211,8 @@ void Tweens::StepRecord(TweenRecord& r, float dt) {
     r.elapsed += dt;
     // Frame times summed in floats fall a hair short of round durations (10 x 0.01 < 0.1):
     // a tween within 10 microseconds of its end is done.
-    float t = r.elapsed + kEndTolerance >= r.duration
-                  ? 1.0f
-                  : static_cast<float>(r.elapsed / r.duration);
+    float t =
+        r.elapsed + kEndTolerance >= r.duration ? 1.0f : static_cast<float>(r.elapsed / r.duration);
     Apply(r, Progress(r, t));
     if (t < 1.0f || !r.live) return;
     // Freed before the callback runs, so the callback sees the tween ended and may start others.

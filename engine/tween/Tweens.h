@@ -32,12 +32,12 @@ struct TweenRecord {
     Kind kind = Kind::FloatTo;
     TweenUpdate update = TweenUpdate::Frame;
     RotateMode rotateMode = RotateMode::Shortest;
-    Ref<Object> owner;  // the tween stops silently once this is destroyed
+    Ref<Object> owner;               // the tween stops silently once this is destroyed
     Transform* transform = nullptr;  // the target of transform tweens; valid while owner is
     float duration = 0;
     float delay = 0;
     double elapsed = 0;  // summed in double: long tweens must not drift
-    float applied = 0;  // progress already applied by relative tweens
+    float applied = 0;   // progress already applied by relative tweens
     Ease ease = Ease::Linear;
     bool useCurve = false;
     AnimationCurve curve;  // kept between uses so its key storage is reused

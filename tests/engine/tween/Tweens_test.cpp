@@ -1,8 +1,9 @@
 // Tweens stepped by a headless world: additive relative tweens, stopping, eases, the physics-step
 // slot, destroyed targets and completion.
+#include "engine/tween/Tweens.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/tween/Tweens.h"
 #include "support/HeadlessApp.h"
 
 using namespace zel;
@@ -40,9 +41,9 @@ TEST(Ease, NamedEasesStartAtZeroEndAtOneAndRoundTrip) {
     EXPECT_FLOAT_EQ(EaseValue(Ease::Linear, 0.3f), 0.3f);
     EXPECT_FLOAT_EQ(EaseValue(Ease::InQuad, 0.5f), 0.25f);
     EXPECT_FLOAT_EQ(EaseValue(Ease::InOutCubic, 0.5f), 0.5f);
-    for (Ease e : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::InCubic,
-                   Ease::OutCubic, Ease::InOutCubic, Ease::InSine, Ease::OutSine,
-                   Ease::InOutSine}) {
+    for (Ease e :
+         {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::InCubic, Ease::OutCubic,
+          Ease::InOutCubic, Ease::InSine, Ease::OutSine, Ease::InOutSine}) {
         SCOPED_TRACE(EaseName(e));
         EXPECT_FLOAT_EQ(EaseValue(e, 0.0f), 0.0f);
         EXPECT_FLOAT_EQ(EaseValue(e, 1.0f), 1.0f);
@@ -62,7 +63,9 @@ TEST(Ease, NamedEasesStartAtZeroEndAtOneAndRoundTrip) {
 TEST_F(TweensTest, OutQuadFloatTweenIsThreeQuartersAtHalfTime) {
     auto* b = app.Create("b")->AddComponent<Blend>();
     b->amount = 0;
-    tweens.FloatTo(*b, [b] { return b->amount; }, [b](float v) { b->amount = v; }, 1.0f, 1.0f)
+    tweens
+        .FloatTo(
+            *b, [b] { return b->amount; }, [b](float v) { b->amount = v; }, 1.0f, 1.0f)
         .SetEase(Ease::OutQuad);
     app.Step(0.1f, 5);
     EXPECT_NEAR(b->amount, 0.75f, 1e-5f);
@@ -108,10 +111,11 @@ TEST_F(TweensTest, StoppedHalfWayKeepsItsValueAndNeverCompletes) {
     auto* b = app.Create("b")->AddComponent<Blend>();
     b->amount = 0;
     int completions = 0;
-    TweenHandle h = tweens
-                        .FloatTo(*b, [b] { return b->amount; }, [b](float v) { b->amount = v; },
-                                 10.0f, 1.0f)
-                        .OnComplete([&completions] { ++completions; });
+    TweenHandle h =
+        tweens
+            .FloatTo(
+                *b, [b] { return b->amount; }, [b](float v) { b->amount = v; }, 10.0f, 1.0f)
+            .OnComplete([&completions] { ++completions; });
     Transform& t = app.Create("mover")->transform();
     TweenHandle m = tweens.MoveBy(t, Vec3(0, 4, 0), 1.0f);
     app.Step(0.1f, 5);
@@ -155,16 +159,17 @@ TEST_F(TweensTest, DestroyedTargetStopsSilently) {
     int completions = 0;
     auto done = [&completions] { ++completions; };
     TweenHandle m = tweens.MoveBy(go->transform(), Vec3(0, 1, 0), 0.5f).OnComplete(done);
-    TweenHandle f = tweens
-                        .FloatTo(*b, [b] { return b->amount; }, [b](float v) { b->amount = v; },
-                                 0.0f, 0.5f)
-                        .OnComplete(done)
-                        .SetUpdate(TweenUpdate::FixedStep);
+    TweenHandle f =
+        tweens
+            .FloatTo(
+                *b, [b] { return b->amount; }, [b](float v) { b->amount = v; }, 0.0f, 0.5f)
+            .OnComplete(done)
+            .SetUpdate(TweenUpdate::FixedStep);
     // An owner component destroyed on its own ends its tween as well.
     GameObject* other = app.Create("other");
     auto* ob = other->AddComponent<Blend>();
-    TweenHandle g = tweens.FloatTo(*ob, [ob] { return ob->amount; },
-                                   [ob](float v) { ob->amount = v; }, 0.0f, 0.5f);
+    TweenHandle g = tweens.FloatTo(
+        *ob, [ob] { return ob->amount; }, [ob](float v) { ob->amount = v; }, 0.0f, 0.5f);
     app.Step(0.1f);
     app.scene().Destroy(go);
     app.scene().Destroy(ob);
