@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/run/World.h"
 #include "engine/ui/Button.h"
@@ -15,10 +16,6 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRenderer.h"
 
-#if __has_include("engine/input/Input.h")
-#include "engine/input/Input.h"
-#define ZEL_UI_HAS_INPUT 1
-#endif
 
 namespace zel {
 
@@ -27,10 +24,8 @@ constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSan
 }
 
 UiModule::UiModule(World& w) : WorldModule(w) {
-#ifdef ZEL_UI_HAS_INPUT
     // The input module must exist first so its slot reads the pointer before ours runs.
     w.Module<zel::Input>();
-#endif
     const char* env = std::getenv("ZELVORA_FONT");
     fontPath_ = env && *env ? env : kDefaultFont;
 }
@@ -129,11 +124,9 @@ void UiModule::PointerUp(Vec2 px) {
 void UiModule::CancelPointer() { pressed_ = nullptr; }
 
 void UiModule::Input() {
-#ifdef ZEL_UI_HAS_INPUT
     auto& in = world().Module<zel::Input>();
     if (in.GetMouseButtonDown(0)) PointerDown(in.mousePosition());
     if (in.GetMouseButtonUp(0)) PointerUp(in.mousePosition());
-#endif
 }
 
 void UiModule::RenderOverlay() {

@@ -7,6 +7,8 @@
 
 #include "UiBuild.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Button.h"
@@ -146,4 +148,79 @@ TEST_F(ButtonTest, CallsWithArgumentsAndBrokenTargets) {
     btn->Click();
     EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Second"}));
     EXPECT_TRUE(log.Contains("is gone", LogLevel::Warning));
+}
+
+TEST_F(ButtonTest, PointerFromTheInputModuleClicks) {
+    auto& in = app.world().Module<Input>();
+    in.InjectPointerDown(kInside);
+    app.Step();
+    in.InjectPointerMove(kInsideEdge);
+    app.Step();
+    EXPECT_TRUE(receiver->calls.empty());
+    in.InjectPointerUp(kInsideEdge);
+    app.Step();
+    EXPECT_EQ(receiver->calls, (std::vector<std::string>{"First", "Second"}));
+
+    // Dragged off before the release: nothing.
+    receiver->calls.clear();
+    in.InjectPointerDown(kInside);
+    app.Step();
+    in.InjectPointerMove(kOutside);
+    app.Step();
+    in.InjectPointerUp(kOutside);
+    app.Step();
+    EXPECT_TRUE(receiver->calls.empty());
+}
+
+TEST(ButtonSceneData, BindingsLoadFromSceneDataAndCallInOrder) {
+    Screen::SetSize(540, 960);
+    test::HeadlessApp app;
+    const char* scene = R"({"objects": [
+        {"name": "M_Receiver", "id": "recv", "components": [{"type": "ClickLog"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Play", "components": [
+                {"type": "RectTransform", "sizeDelta": [400, 200]},
+                {"type": "Image", "color": "#33cc66"},
+                {"type": "Button", "onClick": [
+                    {"target": {"ref": "recv"}, "method": "Number", "arg": 4},
+                    {"target": {"ref": "recv"}, "component": "ClickLog", "method": "First"}]}],
+             "children": [{"name": "Caption", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                 "sizeDelta": [0, 0]},
+                {"type": "Label", "text": "PLAY", "fontSize": 90, "alignment": "MiddleCenter"}]}]}
+        ]}]})";
+    SceneDesc desc;
+    std::string error;
+    ASSERT_TRUE(SceneLoader::ParseText(app.world(), scene, "ui.json", false, desc, error)) << error;
+    ASSERT_TRUE(SceneLoader::Build(app.world(), desc, {}, nullptr, error)) << error;
+    auto* receiver = app.scene().FindObjectOfType<ClickLog>();
+    ASSERT_NE(receiver, nullptr);
+    auto& in = app.world().Module<Input>();
+    app.world().Module<UiModule>();
+    in.InjectPointerDown(kInside);
+    app.Step();
+    in.InjectPointerUp(kInside);
+    app.Step();
+    EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Number 4", "First"}));
+
+    // Bad bindings are load errors that name the place.
+    struct Case {
+        const char* call;
+        const char* expected;
+    };
+    for (Case c : {Case{R"({"target": {"ref": "recv"}})", "method: expected a method name"},
+                   Case{R"({"target": {"ref": "recv"}, "method": "First", "component": "Nope"})",
+                        "no component type 'Nope'"},
+                   Case{R"({"method": "First"})", "target: expected an object reference"},
+                   Case{R"({"target": {"ref": "ghost"}, "method": "First"})", "ghost"}}) {
+        std::string text = std::string(R"({"objects": [{"name": "r", "id": "recv"},
+            {"name": "b", "components": [{"type": "Button", "onClick": [)") + c.call + "]}]}]}";
+        SceneDesc d;
+        std::string err;
+        bool ok = SceneLoader::ParseText(app.world(), text, "bad.json", false, d, err) &&
+                  SceneLoader::Build(app.world(), d, {}, nullptr, err);
+        EXPECT_FALSE(ok) << c.call;
+        EXPECT_NE(err.find("bad.json"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.expected), std::string::npos) << err;
+    }
 }
