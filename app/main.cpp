@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/run/World.h"
@@ -43,9 +44,11 @@ struct App {
         return world->Module<zel::SceneManager>().LoadSceneNow(index, error);
     }
 
-    // Headless runs step a fixed 1/60 s as fast as they can; windowed runs keep real time.
+    // Headless runs step a fixed 1/60 s as fast as they can; windowed runs keep real time at
+    // the application's target frame rate.
     void Loop() {
         using Clock = std::chrono::steady_clock;
+        auto& application = world->Module<zel::Application>();
         auto last = Clock::now();
         for (long frame = 0; !world->quitRequested; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) break;
@@ -53,7 +56,7 @@ struct App {
                 world->Frame(kFrameTime);
                 continue;
             }
-            auto due = last + std::chrono::duration<double>(kFrameTime);
+            auto due = last + std::chrono::duration<double>(application.targetFrameInterval());
             std::this_thread::sleep_until(due);
             auto now = Clock::now();
             world->Frame(std::chrono::duration<float>(now - last).count());

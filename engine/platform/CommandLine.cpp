@@ -22,7 +22,8 @@ const std::vector<std::string>& CommandLine::SceneNames() {
 
 std::string CommandLine::Usage() {
     return "usage: zelvora [--scene game|water|trail] [--headless] [--null-renderer] [--frames N]\n"
-           "               [--autoplay] [--screenshot FILE] [--data-dir DIR] [--seed N] [--gizmos]\n"
+           "               [--autoplay] [--screenshot FILE] [--data-dir DIR] [--seed N] "
+           "[--gizmos]\n"
            "               [--help] [--version]\n"
            "  --scene NAME       scene to start: game, water or trail\n"
            "  --headless         run without a window\n"
@@ -80,20 +81,23 @@ bool CommandLine::Parse(const std::vector<std::string>& args, Options& out, std:
             bool known = false;
             for (const auto& n : SceneNames()) known = known || n == value;
             if (!known)
-                return error = "unknown scene '" + value + "' for --scene; expected game, water or trail",
+                return error = "unknown scene '" + value +
+                               "' for --scene; expected game, water or trail",
                        false;
             o.scene = value;
         } else if (flag == "--frames") {
             long long n = 0;
             if (!takeValue("a number of frames")) return false;
             if (!ParseInt(value, 0, 2147483647LL, n))
-                return error = "--frames expects a whole number 0 or more, got '" + value + "'", false;
+                return error = "--frames expects a whole number 0 or more, got '" + value + "'",
+                       false;
             o.frames = static_cast<int>(n);
         } else if (flag == "--seed") {
             long long n = 0;
             if (!takeValue("a number")) return false;
             if (!ParseInt(value, 0, 4294967295LL, n))
-                return error = "--seed expects a whole number from 0 to 4294967295, got '" + value + "'",
+                return error = "--seed expects a whole number from 0 to 4294967295, got '" + value +
+                               "'",
                        false;
             o.seed = static_cast<uint32_t>(n);
             o.hasSeed = true;

@@ -12,9 +12,13 @@ SceneManager::SceneManager(World& world) : WorldModule(world) {
         [this](World& w, int index, std::string& error) { return Load(w, index, error); });
 }
 
-SceneManager::~SceneManager() { world().SetSceneLoader(nullptr); }
+SceneManager::~SceneManager() {
+    world().SetSceneLoader(nullptr);
+}
 
-SceneManager& SceneManager::Get() { return World::Current().Module<SceneManager>(); }
+SceneManager& SceneManager::Get() {
+    return World::Current().Module<SceneManager>();
+}
 
 std::string SceneManager::ScenePath(int buildIndex) const {
     const auto& scenes = world().settings().scenes;
@@ -22,13 +26,18 @@ std::string SceneManager::ScenePath(int buildIndex) const {
     return "scenes/" + scenes[static_cast<size_t>(buildIndex)] + ".json";
 }
 
-int SceneManager::sceneCount() const { return static_cast<int>(world().settings().scenes.size()); }
+int SceneManager::sceneCount() const {
+    return static_cast<int>(world().settings().scenes.size());
+}
 
-int SceneManager::activeSceneIndex() const { return world().activeSceneIndex(); }
+int SceneManager::activeSceneIndex() const {
+    return world().activeSceneIndex();
+}
 
 std::string SceneManager::activeSceneName() const {
     int i = activeSceneIndex();
-    return i < 0 || i >= sceneCount() ? std::string() : world().settings().scenes[static_cast<size_t>(i)];
+    return i < 0 || i >= sceneCount() ? std::string()
+                                      : world().settings().scenes[static_cast<size_t>(i)];
 }
 
 bool SceneManager::Check(int buildIndex, SceneDesc& desc, std::string& error) {

@@ -188,15 +188,15 @@ private:
                 if (ab && !ba)
                     return Fail("/collisionMatrix/" + s_.layers[static_cast<size_t>(a)],
                                 "not symmetric: '" + s_.layers[static_cast<size_t>(a)] +
-                                    "' meets '" + s_.layers[static_cast<size_t>(b)] +
-                                    "' but '" + s_.layers[static_cast<size_t>(b)] +
-                                    "' does not list it");
+                                    "' meets '" + s_.layers[static_cast<size_t>(b)] + "' but '" +
+                                    s_.layers[static_cast<size_t>(b)] + "' does not list it");
             }
         }
         for (int a = 0; a < ProjectSettings::kMaxLayers; ++a)
             for (int b = 0; b < ProjectSettings::kMaxLayers; ++b)
-                s_.SetLayersCollide(a, b, ((meets[static_cast<size_t>(a)] >> b) & 1u) &&
-                                              ((meets[static_cast<size_t>(b)] >> a) & 1u));
+                s_.SetLayersCollide(a, b,
+                                    ((meets[static_cast<size_t>(a)] >> b) & 1u) &&
+                                        ((meets[static_cast<size_t>(b)] >> a) & 1u));
         return true;
     }
 
@@ -207,8 +207,8 @@ private:
 
 }  // namespace
 
-bool ProjectSettings::Parse(const std::string& text, const std::string& file,
-                            ProjectSettings& out, std::string& error) {
+bool ProjectSettings::Parse(const std::string& text, const std::string& file, ProjectSettings& out,
+                            std::string& error) {
     Json j;
     if (!SceneLoader::ParseJson(text, file, j, error)) return false;
     ProjectSettings s;

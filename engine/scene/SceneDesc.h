@@ -42,7 +42,7 @@ struct ObjectDesc {
 };
 
 struct SceneDesc {
-    std::string file;              // as shown in messages
+    std::string file;                 // as shown in messages
     std::vector<ObjectDesc> objects;  // depth first: every parent before its children
     std::vector<int> roots;
     bool isTemplate = false;  // one root; paths in references start below it

@@ -23,7 +23,9 @@ std::string Join(const std::vector<std::string>& names) {
     return s;
 }
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+std::string Quoted(const std::string& s) {
+    return "'" + s + "'";
+}
 
 // Field readers report list positions as "[i]: ..."; fold them into the JSON path.
 std::string PathedError(const std::string& file, std::string path, std::string err) {
@@ -73,8 +75,8 @@ private:
 
     bool Object(const Json& j, const std::string& path, int parent, int& index) {
         if (!j.is_object()) return Fail(path, "expected an object {\"name\": ..., ...}");
-        static const char* kKeys[] = {"name",      "tag",        "layer",   "active",
-                                      "id",        "transform",  "components", "children"};
+        static const char* kKeys[] = {"name", "tag",       "layer",      "active",
+                                      "id",   "transform", "components", "children"};
         for (auto it = j.begin(); it != j.end(); ++it) {
             bool known = false;
             for (const char* k : kKeys) known = known || it.key() == k;
@@ -100,9 +102,9 @@ private:
             bool found = false;
             for (const auto& known : settings_.tags) found = found || known == d.tag;
             if (!found)
-                return Fail(path + "/tag", "unknown tag " + Quoted(d.tag) +
-                                               "; expected one of the project's tags: " +
-                                               Join(settings_.tags));
+                return Fail(path + "/tag",
+                            "unknown tag " + Quoted(d.tag) +
+                                "; expected one of the project's tags: " + Join(settings_.tags));
         }
         if (j.contains("layer")) {
             const Json& l = j["layer"];
@@ -110,12 +112,12 @@ private:
             if (l.is_string()) {
                 d.layer = settings_.LayerIndex(l.get<std::string>());
                 if (d.layer < 0)
-                    return Fail(path + "/layer", "unknown layer " + Quoted(l.get<std::string>()) +
-                                                     "; expected one of the project's layers: " +
-                                                     Join(names));
-            } else if (l.is_number_integer() && l.get<int>() >= 0 &&
-                       l.get<int>() < ProjectSettings::kMaxLayers) {
-                d.layer = l.get<int>();
+                    return Fail(path + "/layer",
+                                "unknown layer " + Quoted(l.get<std::string>()) +
+                                    "; expected one of the project's layers: " + Join(names));
+            } else if (l.is_number_integer() && l.get<long long>() >= 0 &&
+                       l.get<long long>() < ProjectSettings::kMaxLayers) {
+                d.layer = static_cast<int>(l.get<long long>());
             } else {
                 return Fail(path + "/layer", "expected a layer name or a layer number 0 to 31");
             }
@@ -140,12 +142,17 @@ private:
         if (j.contains("children")) {
             const Json& ch = j["children"];
             if (!ch.is_array()) return Fail(path + "/children", "expected a list of objects");
+            // The hierarchy code walks trees recursively; keep hostile files off the stack limit.
+            if (++depth_ > kMaxDepth)
+                return Fail(path + "/children",
+                            "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
             for (size_t i = 0; i < ch.size(); ++i) {
                 int child = -1;
                 if (!Object(ch[i], path + "/children/" + std::to_string(i), index, child))
                     return false;
                 d.children.push_back(child);
             }
+            --depth_;
         }
         out_.objects[static_cast<size_t>(index)] = std::move(d);
         return true;
@@ -153,7 +160,8 @@ private:
 
     bool Transform(const Json& j, const std::string& path, ObjectDesc& d) {
         if (!j.is_object())
-            return Fail(path, "expected {\"position\": [x, y, z], \"rotation\": ..., \"scale\": ...}");
+            return Fail(path,
+                        "expected {\"position\": [x, y, z], \"rotation\": ..., \"scale\": ...}");
         std::string err;
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& k = it.key();
@@ -187,12 +195,14 @@ private:
             ComponentDesc cd;
             cd.path = cpath;
             cd.type = TypeRegistry::Get().Find(typeName);
-            if (!cd.type) return Fail(cpath + "/type", "unknown component type " + Quoted(typeName));
+            if (!cd.type)
+                return Fail(cpath + "/type", "unknown component type " + Quoted(typeName));
             for (auto it = c.begin(); it != c.end(); ++it) {
                 const std::string& k = it.key();
                 if (k == "type") continue;
                 if (k == "enabled") {
-                    if (!it->is_boolean()) return Fail(cpath + "/enabled", "expected true or false");
+                    if (!it->is_boolean())
+                        return Fail(cpath + "/enabled", "expected true or false");
                     cd.enabled = it->get<bool>();
                     continue;
                 }
@@ -227,9 +237,11 @@ private:
         return true;
     }
 
+    static constexpr int kMaxDepth = 200;
     const ProjectSettings& settings_;
     SceneDesc& out_;
     std::string& error_;
+    int depth_ = 0;
 };
 
 // Reads field values into the objects built for a description (detached ones while checking,
@@ -312,13 +324,15 @@ private:
         if (desc_.isTemplate && !desc_.roots.empty()) {
             int root = desc_.roots[0];
             int t = Walk(root, parts, 0);
-            if (t < 0 && !parts.empty() && parts[0] == desc_.objects[static_cast<size_t>(root)].name)
+            if (t < 0 && !parts.empty() &&
+                parts[0] == desc_.objects[static_cast<size_t>(root)].name)
                 t = Walk(root, parts, 1);
             return t;
         }
         if (parts.empty()) return -1;
         for (int root : desc_.roots)
-            if (desc_.objects[static_cast<size_t>(root)].name == parts[0]) return Walk(root, parts, 1);
+            if (desc_.objects[static_cast<size_t>(root)].name == parts[0])
+                return Walk(root, parts, 1);
         return -1;
     }
 
@@ -447,8 +461,8 @@ bool SceneLoader::Build(World& world, const SceneDesc& desc, const BuildOptions&
     std::vector<GameObject*> objects(desc.objects.size(), nullptr);
     for (size_t i = 0; i < desc.objects.size(); ++i) {
         const ObjectDesc& od = desc.objects[i];
-        Transform* parent = od.parent >= 0 ? &objects[static_cast<size_t>(od.parent)]->transform()
-                                           : options.parent;
+        Transform* parent =
+            od.parent >= 0 ? &objects[static_cast<size_t>(od.parent)]->transform() : options.parent;
         std::string name = od.parent >= 0 ? od.name : od.name + options.rootSuffix;
         GameObject* go = scene.CreateForBuild(std::move(name), parent);
         go->tag = od.tag;

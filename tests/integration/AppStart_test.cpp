@@ -1,7 +1,6 @@
 // The zelvora executable run as a user would: flags, start-up with good and bad content, exit
 // codes and messages.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>
@@ -20,15 +19,19 @@ struct Result {
     std::string output;  // stdout and stderr together
 };
 
-fs::path Executable() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zelvora"; }
-fs::path Data(const char* name) { return fs::path(ZEL_SOURCE_DIR) / "tests/integration/data" / name; }
+fs::path Executable() {
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zelvora";
+}
+fs::path Data(const char* name) {
+    return fs::path(ZEL_SOURCE_DIR) / "tests/integration/data" / name;
+}
 
 Result RunZelvora(const std::string& args, const fs::path& content = {}) {
     zel::test::TempDir data;
     std::string cmd;
     if (!content.empty()) cmd += "ZELVORA_CONTENT='" + content.string() + "' ";
-    cmd += "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + Executable().string() + "' " + args +
-           " --data-dir '" + data.path().string() + "' 2>&1";
+    cmd += "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + Executable().string() + "' " +
+           args + " --data-dir '" + data.path().string() + "' 2>&1";
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -77,9 +80,12 @@ TEST(AppStart, RunsAGoodSceneAndStopsOnBadContent) {
     };
     const Case cases[] = {
         {"--headless --frames 1", "bad",
-         "scenes/trail.json: /objects/0/components/0/type: unknown component type 'NoSuchComponent'"},
-        {"--headless --frames 1 --scene water", "bad", "scenes/water.json: line 3, column 1: syntax error"},
-        {"--headless --frames 1 --scene game", "bad", "scenes/game.json: /objects/0/layer: expected a layer"},
+         "scenes/trail.json: /objects/0/components/0/type: unknown component type "
+         "'NoSuchComponent'"},
+        {"--headless --frames 1 --scene water", "bad",
+         "scenes/water.json: line 3, column 1: syntax error"},
+        {"--headless --frames 1 --scene game", "bad",
+         "scenes/game.json: /objects/0/layer: expected a layer"},
         {"--headless --frames 1 --scene game", "ok", "scenes/game.json: file not found"},
         {"--headless --frames 1", "nowhere", "project.json: file not found"},
     };

@@ -1,17 +1,17 @@
 // Flags of the zelvora executable: accepted forms and the one-line errors for bad ones.
-#include <gtest/gtest.h>
-
 #include "engine/platform/CommandLine.h"
+
+#include <gtest/gtest.h>
 
 using namespace zel;
 
 TEST(CommandLine, ParsesEveryFlag) {
     Options o;
     std::string error;
-    ASSERT_TRUE(CommandLine::Parse({"--scene", "water", "--headless", "--null-renderer", "--frames",
-                                    "120", "--autoplay", "--screenshot", "out.png", "--data-dir",
-                                    "/tmp/z", "--seed=42", "--gizmos"},
-                                   o, error))
+    ASSERT_TRUE(CommandLine::Parse(
+        {"--scene", "water", "--headless", "--null-renderer", "--frames", "120", "--autoplay",
+         "--screenshot", "out.png", "--data-dir", "/tmp/z", "--seed=42", "--gizmos"},
+        o, error))
         << error;
     EXPECT_EQ(o.scene, "water");
     EXPECT_TRUE(o.headless && o.nullRenderer && o.autoplay && o.gizmos);
@@ -68,7 +68,8 @@ TEST(CommandLine, BadFlagsGiveOneLineErrors) {
 
 TEST(CommandLine, UsageListsEveryFlag) {
     std::string u = CommandLine::Usage();
-    for (const char* f : {"--scene", "--headless", "--null-renderer", "--frames", "--autoplay",
-                          "--screenshot", "--data-dir", "--seed", "--gizmos", "--help", "--version"})
+    for (const char* f :
+         {"--scene", "--headless", "--null-renderer", "--frames", "--autoplay", "--screenshot",
+          "--data-dir", "--seed", "--gizmos", "--help", "--version"})
         EXPECT_NE(u.find(f), std::string::npos) << f;
 }

@@ -1,15 +1,15 @@
 // project.json: the shipped file's values, the collision matrix rules, and errors for bad files.
-#include <gtest/gtest.h>
-
 #include "engine/scene/ProjectSettings.h"
+
+#include <gtest/gtest.h>
 
 using namespace zel;
 
 TEST(ProjectSettings, ShippedFileHasWhatTheGameNeeds) {
     ProjectSettings s;
     std::string error;
-    ASSERT_TRUE(ProjectSettings::LoadFile(std::filesystem::path(ZEL_SOURCE_DIR) / "content/project.json",
-                                          s, error))
+    ASSERT_TRUE(ProjectSettings::LoadFile(
+        std::filesystem::path(ZEL_SOURCE_DIR) / "content/project.json", s, error))
         << error;
     int v = s.LayerIndex("Void");
     int d = s.LayerIndex("Default");
@@ -38,7 +38,9 @@ TEST(ProjectSettings, MatrixRowsMeetExactlyTheirListAndOmittedKeysKeepDefaults) 
     ASSERT_TRUE(ProjectSettings::Parse(R"({
         "layers": ["Default", "A", "B"],
         "collisionMatrix": {"A": ["A", "Default"], "B": ["Default"]}
-    })", "p.json", s, error)) << error;
+    })",
+                                       "p.json", s, error))
+        << error;
     EXPECT_TRUE(s.LayersCollide(1, 1));
     EXPECT_TRUE(s.LayersCollide(1, 0));
     EXPECT_FALSE(s.LayersCollide(1, 2));
@@ -59,7 +61,8 @@ TEST(ProjectSettings, BadFilesAreRejectedWithFileKeyAndExpectation) {
         {R"({"fixedStep": 0.02})", "p.json: /fixedStep: unknown key"},
         {R"({"fixedDeltaTime": -1})", "p.json: /fixedDeltaTime: expected a number of seconds"},
         {R"({"gravity": [0, -9.81]})", "p.json: /gravity: expected a list of 3 numbers"},
-        {R"({"layers": ["Default", "Default"]})", "p.json: /layers/1: layer 'Default' is named twice"},
+        {R"({"layers": ["Default", "Default"]})",
+         "p.json: /layers/1: layer 'Default' is named twice"},
         {R"({"tags": ["Player", 3]})", "p.json: /tags/1: expected a non-empty name"},
         {R"({"scenes": ["game", "game"]})", "p.json: /scenes/1: 'game' is listed twice"},
         {R"({"supportEmail": 5})", "p.json: /supportEmail: expected a string"},

@@ -1,11 +1,12 @@
 // Scene and template files: building trees with their references and values, the moment
 // OnCreate runs, copies of templates, and one clear error for each kind of bad input.
+#include "engine/scene/SceneLoader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/scene/SceneLoader.h"
 #include "engine/scene/Template.h"
 #include "engine/scene/TypeRegistry.h"
 #include "support/HeadlessApp.h"
@@ -57,7 +58,16 @@ ZEL_COMPONENT(ProbeMover) {
 struct ProbeOther : Component {};
 ZEL_COMPONENT(ProbeOther) {}
 
-std::filesystem::path DataDir() { return std::filesystem::path(ZEL_SOURCE_DIR) / "tests/engine/scene/data"; }
+std::filesystem::path DataDir() {
+    return std::filesystem::path(ZEL_SOURCE_DIR) / "tests/engine/scene/data";
+}
+
+std::string Nested(int depth) {
+    std::string s = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) s += R"({"name": "n", "children": [)";
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return s + "]}";
+}
 
 struct SceneLoaderTest : ::testing::Test {
     test::HeadlessApp app{[] {
@@ -105,9 +115,9 @@ TEST_F(SceneLoaderTest, TemplateCopyHasValuesReferencesAndTransform) {
     EXPECT_FLOAT_EQ(m->speed, 3);
     EXPECT_EQ(m->weights, (std::vector<float>{0.5f, 1.5f}));
     EXPECT_NEAR(m->tint.a, 128 / 255.0f, 1e-6f);
-    EXPECT_EQ(m->peer.get(), wheel);                      // by id
-    EXPECT_EQ(m->target.get(), &wheelT->gameObject());    // by path
-    EXPECT_EQ(wheel->peer.get(), m);                      // the root by its own name
+    EXPECT_EQ(m->peer.get(), wheel);                    // by id
+    EXPECT_EQ(m->target.get(), &wheelT->gameObject());  // by path
+    EXPECT_EQ(wheel->peer.get(), m);                    // the root by its own name
     EXPECT_EQ(wheel->anchor.get(), t.Find("Body"));
     // A position inside a rotated, scaled parent: local (0, 1, 0) under scale 2 is 2 units up.
     EXPECT_NEAR(t.Find("Body")->position().y, 4, 1e-5f);
@@ -162,7 +172,12 @@ TEST_F(SceneLoaderTest, SceneFileRefsAcrossRootsInactiveObjectsAndTemplateFields
     GameObject* level = app.scene().Find("Level");
     ASSERT_TRUE(level);
     auto* lm = level->GetComponent<ProbeMover>();
-    auto* cam = app.scene().Find("Rig")->transform().Find("Camera")->gameObject().GetComponent<ProbeMover>();
+    auto* cam = app.scene()
+                    .Find("Rig")
+                    ->transform()
+                    .Find("Camera")
+                    ->gameObject()
+                    .GetComponent<ProbeMover>();
     // A later root already existed, with its values, when the first root was created.
     EXPECT_FLOAT_EQ(lm->peerSpeedAtCreate, 5);
     ASSERT_EQ(lm->peers.size(), 3u);
@@ -203,7 +218,8 @@ TEST_F(SceneLoaderTest, BadInputGivesOneClearErrorAndLeavesTheSceneClean) {
     };
     auto one = [](const std::string& component) {
         return R"({"objects": [{"name": "a", "children": [{"name": "b", "id": "b"}],
-                   "components": [)" + component + "]}]}";
+                   "components": [)" +
+               component + "]}]}";
     };
     const std::vector<Case> cases = {
         {"syntax error", "{\"objects\": [\n  {\"name\": \"a\",, }\n]}",
@@ -240,6 +256,7 @@ TEST_F(SceneLoaderTest, BadInputGivesOneClearErrorAndLeavesTheSceneClean) {
         {"duplicate id", R"({"objects": [{"name": "a", "id": "x"}, {"name": "b", "id": "x"}]})",
          "bad.json: /objects/1/id: id 'x' is already used by /objects/0"},
         {"not a scene", R"([1, 2])", "bad.json: /: expected a scene object"},
+        {"nesting past the limit", Nested(300), "bad.json: /objects/0/children/0/children/0/"},
     };
     GameObject* keeper = app.Create("keeper");
     for (const Case& c : cases) {

@@ -1,8 +1,9 @@
 // Scene changes by build index at the end of the frame; static data survives them.
+#include "engine/platform/SceneManager.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/platform/SceneManager.h"
 #include "engine/scene/TypeRegistry.h"
 #include "support/HeadlessApp.h"
 
