@@ -156,6 +156,7 @@ void Input::BeginFrame() {
     pressed_.fill(false);
     released_.fill(false);
     scrollDelta_ = Vec2(0.0f);
+    framePosition_ = mousePosition_;
     for (Pointer& p : pointers_) {
         if (!p.used) continue;
         if (!p.down) {

@@ -55,6 +55,8 @@ public:
     bool GetMouseButtonUp(int button) const;    // released during this frame
     // Pixels, origin at the bottom-left of the screen.
     Vec2 mousePosition() const { return mousePosition_; }
+    // Pointer movement during this frame, pixels; wheel steps during this frame.
+    Vec2 mouseDelta() const { return mousePosition_ - framePosition_; }
     Vec2 mouseScrollDelta() const { return scrollDelta_; }
 
     // Fingers down this frame, plus those lifted during it (phase Ended or Canceled).
@@ -138,6 +140,7 @@ private:
     int touchCount_ = 0;
     std::array<bool, kMaxButtons> held_{}, pressed_{}, released_{};
     Vec2 mousePosition_{0.0f};
+    Vec2 framePosition_{0.0f};  // mousePosition_ at the start of the frame
     Vec2 scrollDelta_{0.0f};
     std::vector<std::unique_ptr<Listener>> listeners_;  // stable while a handler runs
     int nextListenerId_ = 0;

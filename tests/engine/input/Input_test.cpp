@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/platform/PlatformEvents.h"
 #include "engine/platform/Screen.h"
 #include "support/HeadlessApp.h"
 
@@ -57,6 +58,11 @@ TEST_F(InputTest, MouseButtonEdgesAndPosition) {
     EXPECT_FALSE(input.GetMouseButton(0));
     EXPECT_TRUE(input.GetMouseButtonUp(0));
     EXPECT_EQ(input.mousePosition(), Vec2(110, 200));
+    EXPECT_EQ(input.mouseDelta(), Vec2(10, 0));
+    input.InjectScroll({0, -2});
+    app.Step();
+    EXPECT_EQ(input.mouseDelta(), Vec2(0, 0));
+    EXPECT_EQ(input.mouseScrollDelta(), Vec2(0, -2));
     input.InjectPointerDown({0, 0}, 1);
     app.Step();
     EXPECT_TRUE(input.GetMouseButton(1));
@@ -210,5 +216,42 @@ TEST_F(InputTest, PumpDropsMouseEventsSynthesisedFromTouches) {
     SDL_PushEvent(&e);
     app.Step();
     EXPECT_TRUE(input.GetMouseButtonUp(0));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A handler may unsubscribe itself and subscribe others while events are being delivered.
+TEST_F(InputTest, ListenersMayChangeDuringDelivery) {
+    int first = 0, second = 0, id = 0;
+    id = input.AddDragMoveListener(*rec, [&](int, Vec2, Vec2) {
+        ++first;
+        input.RemoveDragMoveListener(id);
+        input.AddDragMoveListener(*rec, [&](int, Vec2, Vec2) { ++second; });
+    });
+    input.InjectFingerDown(1, {0, 0});
+    input.InjectFingerDown(2, {0, 0});
+    input.InjectFingerMove(1, {5, 0});
+    input.InjectFingerMove(2, {5, 0});
+    app.Step();
+    EXPECT_EQ(first, 1);   // removed before the second finger's event
+    EXPECT_EQ(second, 1);  // added during the first finger's event, sees the second
+    EXPECT_EQ(rec->drags.size(), 2u);
+}
+
+TEST_F(InputTest, PumpHandsEveryEventToPlatformListeners) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    std::vector<uint32_t> seen;
+    int id = PlatformEvents::AddListener([&](const SDL_Event& e) {
+        if (e.type == SDL_WINDOWEVENT || e.type == SDL_USEREVENT) seen.push_back(e.type);
+    });
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_HIDDEN;
+    SDL_PushEvent(&e);
+    app.Step();
+    EXPECT_EQ(seen, (std::vector<uint32_t>{SDL_USEREVENT, SDL_WINDOWEVENT}));
+    PlatformEvents::RemoveListener(id);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
