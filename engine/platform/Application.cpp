@@ -84,8 +84,14 @@ std::filesystem::path Application::ResolveDataFolder(const std::filesystem::path
     if (dir.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
-        if (xdg && !*xdg && home && *home) {
+        if (xdg && !*xdg) {
             // SDL would take an empty XDG_DATA_HOME for the filesystem root.
+            if (!home || !*home) {
+                Log::Error(
+                    "no per-user data folder (HOME is not set); stored data is kept in "
+                    "memory only: pass --data-dir");
+                return {};
+            }
             dir = std::filesystem::path(home) / ".local/share/zelvora/zelvora";
         } else if (char* p = SDL_GetPrefPath("zelvora", "zelvora")) {
             dir = p;

@@ -2,6 +2,7 @@
 // objects, then build the live tree. Only the first two can fail on bad data.
 #include "engine/scene/SceneLoader.h"
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -27,13 +28,22 @@ std::string Quoted(const std::string& s) {
     return "'" + s + "'";
 }
 
-// Field readers report list positions as "[i]: ..."; fold them into the JSON path.
+// Field readers report where inside a value they failed as "[i]: ..." (list position) or
+// "key: ..." (a bare key of an object value); fold those into the JSON path.
 std::string PathedError(const std::string& file, std::string path, std::string err) {
-    while (!err.empty() && err[0] == '[') {
-        size_t close = err.find("]: ");
-        if (close == std::string::npos) break;
-        path += "/" + err.substr(1, close - 1);
-        err = err.substr(close + 3);
+    for (;;) {
+        size_t colon = err.find(": ");
+        if (colon == std::string::npos || colon == 0) break;
+        std::string head = err.substr(0, colon);
+        if (head.front() == '[' && head.back() == ']') {
+            head = head.substr(1, head.size() - 2);
+        }
+        bool bare = !head.empty();
+        for (char ch : head)
+            bare = bare && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_');
+        if (!bare) break;
+        path += "/" + head;
+        err = err.substr(colon + 2);
     }
     return file + ": " + (path.empty() ? "/" : path) + ": " + err;
 }

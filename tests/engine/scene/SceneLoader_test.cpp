@@ -17,6 +17,29 @@ namespace {
 
 std::vector<std::string> gEvents;
 
+// A designer value made of several fields, read by its own codec.
+struct ProbePlacement {
+    float height = 0;
+    float angle = 0;
+};
+
+}  // namespace
+
+template <>
+struct zel::FieldCodec<ProbePlacement> {
+    static bool Read(const Json& j, ProbePlacement& v, LoadContext&, std::string& err) {
+        if (!j.is_object()) return err = "expected {\"height\", \"angle\"}", false;
+        for (const char* k : {"height", "angle"})
+            if (!j.contains(k) || !j[k].is_number())
+                return err = std::string(k) + ": expected a number", false;
+        v.height = j["height"].get<float>();
+        v.angle = j["angle"].get<float>();
+        return true;
+    }
+};
+
+namespace {
+
 // Records what it could see when it was created: its fields and the rest of its tree.
 struct ProbeMover : Component {
     float speed = 1;
@@ -30,6 +53,10 @@ struct ProbeMover : Component {
     std::shared_ptr<Template> spawn;
     std::vector<std::shared_ptr<Template>> spawns;
 
+    bool spawnOnCreate = false;
+    std::vector<Ref<GameObject>> spawned;
+    std::vector<ProbePlacement> placements;
+
     float peerSpeedAtCreate = -1;
     int childCountAtCreate = -1;
 
@@ -37,6 +64,9 @@ struct ProbeMover : Component {
         gEvents.push_back(label + ".OnCreate");
         if (peer) peerSpeedAtCreate = peer->speed;
         childCountAtCreate = transform().childCount();
+        // As a tower builds its parts while it is being created.
+        if (spawnOnCreate)
+            for (auto& t : spawns) spawned.emplace_back(Instantiate(world(), *t, &transform()));
     }
     void OnEnable() override { gEvents.push_back(label + ".OnEnable"); }
     void OnDestroy() override { gEvents.push_back(label + ".OnDestroy"); }
@@ -53,6 +83,8 @@ ZEL_COMPONENT(ProbeMover) {
     r.Field("peers", &ProbeMover::peers);
     r.Field("spawn", &ProbeMover::spawn);
     r.Field("spawns", &ProbeMover::spawns);
+    r.Field("spawnOnCreate", &ProbeMover::spawnOnCreate);
+    r.Field("placements", &ProbeMover::placements);
 }
 
 struct ProbeOther : Component {};
@@ -208,6 +240,27 @@ TEST_F(SceneLoaderTest, TemplateMayReferToItself) {
     EXPECT_NE(again, s);
 }
 
+TEST_F(SceneLoaderTest, OnCreateMayInstantiateChildren) {
+    std::string error;
+    auto tpl = Template::FromText(app.world(), R"({"name": "Tower", "components": [
+        {"type": "ProbeMover", "label": "tower", "spawnOnCreate": true,
+         "spawns": ["templates/mover.json", "templates/mover.json"]}]})",
+                                  "tower.json", error);
+    ASSERT_TRUE(tpl) << error;
+    GameObject* tower = Instantiate(app.world(), *tpl, Vec3(0, 10, 0), Quat(1, 0, 0, 0));
+    auto* m = tower->GetComponent<ProbeMover>();
+    ASSERT_EQ(m->spawned.size(), 2u);
+    EXPECT_EQ(tower->transform().childCount(), 2);
+    EXPECT_NEAR(m->spawned[1]->transform().position().y, 12, 1e-5f);
+    // Each part was created exactly once, with its own tree complete at that moment.
+    EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), "wheel.OnCreate"), 2);
+    EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), "root.OnEnable"), 2);
+    auto* part = m->spawned[0]->GetComponent<ProbeMover>();
+    EXPECT_FLOAT_EQ(part->peerSpeedAtCreate, 7);
+    app.Step();
+    EXPECT_TRUE(part->started());
+}
+
 // Each bad file gives exactly one error naming the file, the JSON path and what was expected,
 // and leaves the scene as it was.
 TEST_F(SceneLoaderTest, BadInputGivesOneClearErrorAndLeavesTheSceneClean) {
@@ -233,6 +286,9 @@ TEST_F(SceneLoaderTest, BadInputGivesOneClearErrorAndLeavesTheSceneClean) {
          "bad.json: /objects/0/components/0/speed: expected a number"},
         {"wrong list element", one(R"({"type": "ProbeMover", "weights": [1, "x"]})"),
          "bad.json: /objects/0/components/0/weights/1: expected a number"},
+        {"wrong value inside a list of records",
+         one(R"({"type": "ProbeMover", "placements": [{"height": 1, "angle": 2}, {"height": 1}]})"),
+         "bad.json: /objects/0/components/0/placements/1/angle: expected a number"},
         {"wrong enabled", one(R"({"type": "ProbeMover", "enabled": 1})"),
          "bad.json: /objects/0/components/0/enabled: expected true or false"},
         {"dangling reference", one(R"({"type": "ProbeMover", "peer": {"ref": "ghost"}})"),
