@@ -54,6 +54,10 @@ bool Display::Open(const DisplayOptions& o, bool offscreen, std::string& error) 
         Close();
         return false;
     }
+    // One extra hold on the GL library for the whole process: unloading the driver when a
+    // display closes leaves its one-time allocations behind as leaks of an unknown module.
+    static bool held = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)held;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
