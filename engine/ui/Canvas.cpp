@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "engine/run/World.h"
 #include "engine/scene/TypeRegistry.h"
+#include "engine/ui/UiModule.h"
 
 namespace zel {
 
@@ -25,6 +27,8 @@ UiRect Canvas::RootRect(Vec2 screen, Vec2 reference) {
     r.size = CanvasSize(screen, reference);
     return r;
 }
+
+void Canvas::OnCreate() { world().Module<UiModule>(); }
 
 ZEL_COMPONENT(Canvas) {
     r.Field("referenceResolution", &Canvas::referenceResolution);

@@ -23,6 +23,9 @@ public:
     // screen's lower-left corner.
     static UiRect RootRect(Vec2 screenPixels, Vec2 reference);
     UiRect RootRect(Vec2 screenPixels) const { return RootRect(screenPixels, referenceResolution); }
+
+    // A scene with a canvas gets the interface module (pointer routing and drawing).
+    void OnCreate() override;
 };
 
 }  // namespace zel

@@ -196,7 +196,6 @@ TEST(ButtonSceneData, BindingsLoadFromSceneDataAndCallInOrder) {
     auto* receiver = app.scene().FindObjectOfType<ClickLog>();
     ASSERT_NE(receiver, nullptr);
     auto& in = app.world().Module<Input>();
-    app.world().Module<UiModule>();
     in.InjectPointerDown(kInside);
     app.Step();
     in.InjectPointerUp(kInside);

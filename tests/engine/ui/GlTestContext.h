@@ -20,6 +20,11 @@ public:
             error_ = SDL_GetError();
             return;
         }
+        // One extra hold on the GL library for the whole process: unloading the driver at the
+        // end of a test leaves its one-time allocations to be reported as leaks of an unknown
+        // module.
+        static bool held = SDL_GL_LoadLibrary(nullptr) == 0;
+        (void)held;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -39,7 +44,6 @@ public:
             SDL_GL_DeleteContext(ctx_);
         }
         if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     bool ok() const { return ctx_ != nullptr; }
     const std::string& error() const { return error_; }
