@@ -44,8 +44,8 @@ std::string Join(std::string_view base, std::string_view key) {
     return s;
 }
 
-bool OnlyKeys(const Json& j, std::string_view where, std::initializer_list<std::string_view> allowed,
-              std::string& error) {
+bool OnlyKeys(const Json& j, std::string_view where,
+              std::initializer_list<std::string_view> allowed, std::string& error) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool known = false;
         for (std::string_view a : allowed) known = known || it.key() == a;
@@ -57,7 +57,8 @@ bool OnlyKeys(const Json& j, std::string_view where, std::initializer_list<std::
     return true;
 }
 
-bool OptNumber(const Json& j, const char* key, std::string_view where, float& v, std::string& error) {
+bool OptNumber(const Json& j, const char* key, std::string_view where, float& v,
+               std::string& error) {
     auto it = j.find(key);
     if (it == j.end()) return true;
     if (!it->is_number()) {

@@ -22,11 +22,12 @@ std::string Index(std::string_view base, size_t i);
 std::string Join(std::string_view base, std::string_view key);
 
 // False with an error naming the first member of `j` that is not in `allowed`.
-bool OnlyKeys(const Json& j, std::string_view where, std::initializer_list<std::string_view> allowed,
-              std::string& error);
+bool OnlyKeys(const Json& j, std::string_view where,
+              std::initializer_list<std::string_view> allowed, std::string& error);
 
 // Typed reads of an optional member; a present member of the wrong type is an error.
-bool OptNumber(const Json& j, const char* key, std::string_view where, float& v, std::string& error);
+bool OptNumber(const Json& j, const char* key, std::string_view where, float& v,
+               std::string& error);
 bool OptBool(const Json& j, const char* key, std::string_view where, bool& v, std::string& error);
 bool OptString(const Json& j, const char* key, std::string_view where, std::string& v,
                std::string& error);

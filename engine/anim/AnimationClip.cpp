@@ -24,7 +24,9 @@ bool HasExplicitTangents(const Json& k) {
     return k.is_object() && (k.contains("inTangent") || k.contains("outTangent"));
 }
 
-float KeyTime(const Json& k) { return k.is_array() ? k[0].get<float>() : k["time"].get<float>(); }
+float KeyTime(const Json& k) {
+    return k.is_array() ? k[0].get<float>() : k["time"].get<float>();
+}
 
 // Keys written as [time, value] get tangents from their neighbours; keys with tangents keep them.
 bool ReadCurve(const Json& j, std::string_view where, TangentMode mode, AnimationCurve& out,
@@ -99,8 +101,8 @@ bool ReadAxes(const Json& j, std::string_view where, TangentMode mode,
     return true;
 }
 
-bool ReadBone(const Json& j, std::string_view where, TangentMode mode,
-              AnimationClip::BoneCurves& b, std::string& error) {
+bool ReadBone(const Json& j, std::string_view where, TangentMode mode, AnimationClip::BoneCurves& b,
+              std::string& error) {
     if (!j.is_object()) {
         error = std::string(where) + ": expected an object {\"path\", \"position\", ...}";
         return false;
@@ -112,15 +114,16 @@ bool ReadBone(const Json& j, std::string_view where, TangentMode mode,
         return false;
     }
     if (!OptString(j, "path", where, b.path, error)) return false;
-    if (j.contains("position") && !ReadAxes(j["position"], Join(where, "position"), mode,
-                                            {"x", "y", "z"}, b.position.data(), b.positionAxes,
-                                            error))
+    if (j.contains("position") &&
+        !ReadAxes(j["position"], Join(where, "position"), mode, {"x", "y", "z"}, b.position.data(),
+                  b.positionAxes, error))
         return false;
     if (j.contains("scale") && !ReadAxes(j["scale"], Join(where, "scale"), mode, {"x", "y", "z"},
                                          b.scale.data(), b.scaleAxes, error))
         return false;
     if (j.contains("rotation") && j.contains("quaternion")) {
-        error = Join(where, "quaternion") + ": give \"rotation\" (Euler) or \"quaternion\", not both";
+        error =
+            Join(where, "quaternion") + ": give \"rotation\" (Euler) or \"quaternion\", not both";
         return false;
     }
     if (j.contains("rotation")) {

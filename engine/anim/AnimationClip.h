@@ -32,7 +32,8 @@ public:
     struct BoneCurves {
         std::string path;  // "" is the animator's own object
         std::array<AnimationCurve, 3> position;
-        std::array<AnimationCurve, 4> rotation;  // Euler x, y, z in degrees, or quaternion x, y, z, w
+        std::array<AnimationCurve, 4>
+            rotation;  // Euler x, y, z in degrees, or quaternion x, y, z, w
         std::array<AnimationCurve, 3> scale;
         uint8_t positionAxes = 0;  // bit i: axis i has a curve
         uint8_t scaleAxes = 0;

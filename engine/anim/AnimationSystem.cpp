@@ -44,6 +44,8 @@ void AnimationSystem::Animate(float dt) {
     }
 }
 
-void AnimationSystem::SceneUnloaded() { animators_.clear(); }
+void AnimationSystem::SceneUnloaded() {
+    animators_.clear();
+}
 
 }  // namespace zel

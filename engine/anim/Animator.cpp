@@ -25,23 +25,34 @@ constexpr long kMaxLoopsPerStep = 64;
 
 const char* TypeName(ParamType t) {
     switch (t) {
-        case ParamType::Int: return "int";
-        case ParamType::Float: return "float";
-        case ParamType::Bool: return "bool";
-        case ParamType::Trigger: return "trigger";
+        case ParamType::Int:
+            return "int";
+        case ParamType::Float:
+            return "float";
+        case ParamType::Bool:
+            return "bool";
+        case ParamType::Trigger:
+            return "trigger";
     }
     return "?";
 }
 
 bool Compare(Op op, float v, float ref) {
     switch (op) {
-        case Op::Set: return v != 0;
-        case Op::Equals: return v == ref;
-        case Op::NotEqual: return v != ref;
-        case Op::Greater: return v > ref;
-        case Op::Less: return v < ref;
-        case Op::GreaterOrEqual: return v >= ref;
-        case Op::LessOrEqual: return v <= ref;
+        case Op::Set:
+            return v != 0;
+        case Op::Equals:
+            return v == ref;
+        case Op::NotEqual:
+            return v != ref;
+        case Op::Greater:
+            return v > ref;
+        case Op::Less:
+            return v < ref;
+        case Op::GreaterOrEqual:
+            return v >= ref;
+        case Op::LessOrEqual:
+            return v <= ref;
     }
     return false;
 }
@@ -83,8 +94,8 @@ void Animator::ResetParameters() {
 int Animator::Param(std::string_view name, ParamType type, const char* op) const {
     int i = controller_ ? controller_->FindParameter(name) : -1;
     if (i >= 0 && controller_->parameters()[static_cast<size_t>(i)].type == type) return i;
-    std::string msg = "Animator on '" + gameObject().name + "': " + op + "(\"" + std::string(name) +
-                      "\"): ";
+    std::string msg =
+        "Animator on '" + gameObject().name + "': " + op + "(\"" + std::string(name) + "\"): ";
     if (!controller_)
         msg += "it has no controller";
     else if (i < 0)
@@ -324,7 +335,8 @@ void Animator::AdvanceState(double seconds, const double* landAt) {
     stateTime_ = to;
     if (fade_ == Fade::FromState)
         fadeStateTime_ +=
-            seconds * static_cast<double>(controller_->states()[static_cast<size_t>(fadeState_)].speed);
+            seconds *
+            static_cast<double>(controller_->states()[static_cast<size_t>(fadeState_)].speed);
     if (fade_ != Fade::None) {
         fadeElapsed_ += static_cast<float>(seconds);
         if (fadeElapsed_ >= fadeDuration_) fade_ = Fade::None;
@@ -422,9 +434,11 @@ void Animator::WritePose(const std::vector<BonePose>& pose) {
         if (!t) continue;
         const BonePose& p = pose[i];
         // Writing only changes keeps still bones from looking moved to renderers and colliders.
-        if ((b.channels & AnimatorController::kAnimatesPosition) && t->localPosition() != p.position)
+        if ((b.channels & AnimatorController::kAnimatesPosition) &&
+            t->localPosition() != p.position)
             t->SetLocalPosition(p.position);
-        if ((b.channels & AnimatorController::kAnimatesRotation) && t->localRotation() != p.rotation)
+        if ((b.channels & AnimatorController::kAnimatesRotation) &&
+            t->localRotation() != p.rotation)
             t->SetLocalRotation(p.rotation);
         if ((b.channels & AnimatorController::kAnimatesScale) && t->localScale() != p.scale)
             t->SetLocalScale(p.scale);

@@ -90,7 +90,7 @@ private:
     bool bound_ = false;
 
     int state_ = -1;
-    double stateTime_ = 0;  // double: looping states count up for a long time
+    double stateTime_ = 0;    // double: looping states count up for a long time
     bool freshState_ = true;  // events at the entry time fire too
 
     Fade fade_ = Fade::None;

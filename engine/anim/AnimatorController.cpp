@@ -22,8 +22,8 @@ bool ParseParamType(const std::string& s, ParamType& t) {
 
 bool ParseOp(const std::string& s, Op& op) {
     static const std::pair<const char*, Op> ops[] = {
-        {"==", Op::Equals},  {"!=", Op::NotEqual},        {">", Op::Greater},
-        {"<", Op::Less},     {">=", Op::GreaterOrEqual}, {"<=", Op::LessOrEqual}};
+        {"==", Op::Equals}, {"!=", Op::NotEqual},       {">", Op::Greater},
+        {"<", Op::Less},    {">=", Op::GreaterOrEqual}, {"<=", Op::LessOrEqual}};
     for (auto& [name, o] : ops)
         if (s == name) return op = o, true;
     return false;
@@ -160,10 +160,10 @@ bool ReadTransition(const AnimatorController& c, const Json& j, std::string_view
         error = std::string(where) + ": expected an object {\"from\", \"to\", ...}";
         return false;
     }
-    if (!OnlyKeys(j, where,
-                  {"from", "anyState", "to", "conditions", "exitTime", "duration",
-                   "canTransitionToSelf"},
-                  error))
+    if (!OnlyKeys(
+            j, where,
+            {"from", "anyState", "to", "conditions", "exitTime", "duration", "canTransitionToSelf"},
+            error))
         return false;
     bool any = false;
     if (!OptBool(j, "anyState", where, any, error)) return false;
@@ -206,11 +206,13 @@ bool ReadTransition(const AnimatorController& c, const Json& j, std::string_view
                    false;
     }
     if (!t.hasExitTime && t.conditions.empty()) {
-        error = std::string(where) + ": needs conditions or an exit time, or it fires at once forever";
+        error =
+            std::string(where) + ": needs conditions or an exit time, or it fires at once forever";
         return false;
     }
     if (!OptNumber(j, "duration", where, t.duration, error)) return false;
-    if (!(t.duration >= 0)) return error = Join(where, "duration") + ": must not be negative", false;
+    if (!(t.duration >= 0))
+        return error = Join(where, "duration") + ": must not be negative", false;
     if (!OptBool(j, "canTransitionToSelf", where, t.canTransitionToSelf, error)) return false;
     t.from = any ? -1 : t.from;
     return true;
@@ -291,8 +293,8 @@ int AnimatorController::AddParameter(std::string name, ParamType type) {
     return static_cast<int>(parameters_.size()) - 1;
 }
 
-int AnimatorController::AddState(std::string name, std::shared_ptr<AnimationClip> clip,
-                                 float speed, bool loop) {
+int AnimatorController::AddState(std::string name, std::shared_ptr<AnimationClip> clip, float speed,
+                                 bool loop) {
     State s;
     s.name = std::move(name);
     s.clip = std::move(clip);

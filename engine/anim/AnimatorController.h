@@ -27,7 +27,15 @@ public:
     };
 
     struct Condition {
-        enum class Op : uint8_t { Set, Equals, NotEqual, Greater, Less, GreaterOrEqual, LessOrEqual };
+        enum class Op : uint8_t {
+            Set,
+            Equals,
+            NotEqual,
+            Greater,
+            Less,
+            GreaterOrEqual,
+            LessOrEqual
+        };
         int parameter = -1;
         Op op = Op::Set;  // triggers and bools: Set (value true) or Equals with `value` 0 / 1
         float value = 0;  // ints compare exactly; the value was read as an integer

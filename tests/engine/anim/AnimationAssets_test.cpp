@@ -16,7 +16,9 @@ struct TakeOffProbe : Component {
     std::vector<float> jumps;  // game time of each take-off event
     void TriggerPlayerJump() { jumps.push_back(world().time.time); }
 };
-ZEL_COMPONENT(TakeOffProbe) { r.Method("TriggerPlayerJump", &TakeOffProbe::TriggerPlayerJump); }
+ZEL_COMPONENT(TakeOffProbe) {
+    r.Method("TriggerPlayerJump", &TakeOffProbe::TriggerPlayerJump);
+}
 
 struct ThrowProbe : Component {
     std::vector<std::string> calls;
@@ -77,7 +79,8 @@ TEST_F(AnimationAssetsTest, BadFilesNameTheFileAndTheJsonPath) {
          "c.json",
          {"c.json: states[0].clip: animations/bad.clip.json: bones[0].position.y.keys[2]:",
           "increase"}},
-        {{{"c.json", R"({"states": [{"name": "A", "clip": {"length": 1, "events": [{"time": 0.5}]}}]})"}},
+        {{{"c.json",
+           R"({"states": [{"name": "A", "clip": {"length": 1, "events": [{"time": 0.5}]}}]})"}},
          "c.json",
          {"c.json: states[0].clip.events[0].method: missing"}},
         {{{"c.json", R"({"states": [{"name": "A", "clip": {"length": 1, "events": [
@@ -147,7 +150,8 @@ TEST(GameAnimations, PlayerLandsAndTakesOffAtTheLandingsTakeOffFrame) {
     auto* probe = body->AddComponent<TakeOffProbe>();
     auto* a = body->AddComponent<Animator>();
     std::string err;
-    a->SetController(app.world().assets().Load<AnimatorController>("animations/player.controller.json", err));
+    a->SetController(
+        app.world().assets().Load<AnimatorController>("animations/player.controller.json", err));
     ASSERT_TRUE(a->controller()) << err;
 
     for (const char* p : {"randGoUp", "randGoDown"})
@@ -193,8 +197,8 @@ TEST(GameAnimations, TrampolineThrowsOnJumpWithItsTwoEvents) {
     auto* probe = rig->AddComponent<ThrowProbe>();
     auto* a = rig->AddComponent<Animator>();
     std::string err;
-    a->SetController(
-        app.world().assets().Load<AnimatorController>("animations/trampoline.controller.json", err));
+    a->SetController(app.world().assets().Load<AnimatorController>(
+        "animations/trampoline.controller.json", err));
     ASSERT_TRUE(a->controller()) << err;
 
     app.Step(1.0f / 60, 5);

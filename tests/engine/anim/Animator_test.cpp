@@ -28,7 +28,9 @@ struct BoneReader : Component {
 struct OffSwitch : Component {
     void Hit() { gameObject().SetActive(false); }
 };
-ZEL_COMPONENT(OffSwitch) { r.Method("Hit", &OffSwitch::Hit); }
+ZEL_COMPONENT(OffSwitch) {
+    r.Method("Hit", &OffSwitch::Hit);
+}
 
 class AnimatorTest : public test::AnimFixture {};
 
@@ -91,9 +93,11 @@ TEST_F(AnimatorTest, ExitTimeLeavesWhenTheClipReachesIt) {
         float exitTime;
         int framesInA;  // at 10 frames per second, clip of 0.5 s
     };
-    for (Case c : {Case{false, 1.0f, 4}, Case{true, 1.0f, 4}, Case{true, 0.5f, 2}, Case{true, 2.0f, 9}}) {
+    for (Case c :
+         {Case{false, 1.0f, 4}, Case{true, 1.0f, 4}, Case{true, 0.5f, 2}, Case{true, 2.0f, 9}}) {
         std::string name = "c" + std::to_string(c.loop) + std::to_string(c.exitTime) + ".json";
-        Write(name, R"({"states": [{"name": "A", "loop": )" + std::string(c.loop ? "true" : "false") +
+        Write(name, R"({"states": [{"name": "A", "loop": )" +
+                        std::string(c.loop ? "true" : "false") +
                         R"(, "clip": {"length": 0.5}}, {"name": "B", "clip": {"length": 1}}],
               "transitions": [{"from": "A", "to": "B", "exitTime": )" +
                         std::to_string(c.exitTime) + "}]}");
@@ -184,8 +188,9 @@ TEST_F(AnimatorTest, EventFiresOnceEachTimePlaybackCrossesIt) {
     // The loop: events at 0, 0.2, 0.3, 0.5, 0.6, 0.8, 0.9 s; frames of 0.25 s step over two
     // at a time, and over the loop point.
     const std::vector<std::string> loop = {"Other", "Hit", "Other", "Hit", "Other", "Hit", "Other"};
-    for (const Case& c : {Case{"once.json", 1.0f / 60, 60, {"Hit"}}, Case{"once.json", 0.1f, 10, {"Hit"}},
-                          Case{"loop.json", 1.0f / 60, 60, loop}, Case{"loop.json", 0.25f, 4, loop}}) {
+    for (const Case& c :
+         {Case{"once.json", 1.0f / 60, 60, {"Hit"}}, Case{"once.json", 0.1f, 10, {"Hit"}},
+          Case{"loop.json", 1.0f / 60, 60, loop}, Case{"loop.json", 0.25f, 4, loop}}) {
         test::HeadlessApp& app = App();
         MakeRig(c.file);
         float start = app.world().time.time;
@@ -229,7 +234,8 @@ TEST_F(AnimatorTest, ClipLeftBeforeAnEventDoesNotFireIt) {
 
     MakeRig("exit.json");
     App().Step(0.25f, 4);
-    EXPECT_EQ(log->Methods(), std::vector<std::string>{"Hit"}) << "an event on the exit point fires";
+    EXPECT_EQ(log->Methods(), std::vector<std::string>{"Hit"})
+        << "an event on the exit point fires";
 }
 
 TEST_F(AnimatorTest, LateUpdateOfTheSameFrameSeesThePosedBones) {
