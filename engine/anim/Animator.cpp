@@ -74,7 +74,7 @@ void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
     fade_ = Fade::None;
     playRequest_ = -1;
     stopAdvance_ = true;
-    if (controller_)
+    if (controller_ && !controller_->states().empty())
         EnterState(controller_->defaultState(), 0);
     else
         state_ = -1;
@@ -159,7 +159,7 @@ bool Animator::IsInState(std::string_view name) const {
 float Animator::normalizedTime() const {
     if (state_ < 0) return 0;
     const auto& clip = controller_->states()[static_cast<size_t>(state_)].clip;
-    return clip ? static_cast<float>(stateTime_ / clip->length()) : 0.0f;
+    return clip && clip->length() > 0 ? static_cast<float>(stateTime_ / clip->length()) : 0.0f;
 }
 
 void Animator::Play(std::string_view state, float normalized) {
@@ -242,8 +242,8 @@ int Animator::FindReadyTransition() const {
 // `landAt` gets that point in clip seconds.
 double Animator::TimeToExit(const AnimatorController::Transition& t, double& landAt) const {
     const auto& s = controller_->states()[static_cast<size_t>(state_)];
-    if (s.speed <= 0) return std::numeric_limits<double>::infinity();
     double len = s.clip->length();
+    if (s.speed <= 0 || len <= 0) return std::numeric_limits<double>::infinity();
     double exit = static_cast<double>(t.exitTime) * len;
     if (stateTime_ >= exit) {
         if (!s.loop) return landAt = stateTime_, 0.0;
@@ -348,7 +348,7 @@ void Animator::FireEvents(const AnimationClip& clip, bool loop, double from, dou
                           bool inclusive) {
     const double len = clip.length();
     long first = 0, last = 0;
-    if (loop) {
+    if (loop && len > 0) {
         first = static_cast<long>(std::floor(from / len));
         last = static_cast<long>(std::floor(to / len));
         first = std::max(first, last - kMaxLoopsPerStep);
@@ -391,6 +391,7 @@ void Animator::SendEvent(const AnimationClip::Event& e) {
 
 float Animator::ClipTime(const AnimatorController::State& s, double time) {
     double len = s.clip->length();
+    if (len <= 0) return 0;
     double t = s.loop ? std::fmod(time, len) : std::min(time, len);
     return static_cast<float>(t);
 }

@@ -1,5 +1,6 @@
 // Animator: plays a controller on the bones below its object — parameters, the current state,
-// crossfades — and sends the clips' events to the components of its object.
+// crossfades — and sends the clips' events to the components of its object. Only the state being
+// entered fires events: a clip that a transition leaves fires none after the transition starts.
 #pragma once
 
 #include <memory>

@@ -236,6 +236,13 @@ TEST_F(AnimatorTest, ClipLeftBeforeAnEventDoesNotFireIt) {
     App().Step(0.25f, 4);
     EXPECT_EQ(log->Methods(), std::vector<std::string>{"Hit"})
         << "an event on the exit point fires";
+
+    // Played from the middle, the clip skips the events before that point.
+    a = MakeRig("c.json");
+    a->Play("A", 0.55f);
+    App().Step(0.1f);
+    EXPECT_TRUE(a->IsInState("A"));
+    EXPECT_EQ(log->Methods(), std::vector<std::string>{"Other"});
 }
 
 TEST_F(AnimatorTest, LateUpdateOfTheSameFrameSeesThePosedBones) {
