@@ -29,6 +29,11 @@ public:
         if (a) cache_[key] = a;
         return a;
     }
+    // Drops one entry (an asset whose load failed after something had already cached it).
+    template <class A>
+    void Forget(const std::string& path) {
+        cache_.erase(std::make_pair(std::type_index(typeid(A)), path));
+    }
     void Clear() { cache_.clear(); }
 
 private:

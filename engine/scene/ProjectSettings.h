@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ struct ProjectSettings {
     // Bit mask of the named layers; unknown names are ignored.
     uint32_t LayerMask(std::initializer_list<const char*> names) const;
     int SceneIndex(const std::string& name) const;
+
+    // Reads project.json. Keys left out keep their defaults; on an error `out` is unchanged and
+    // the message names the file, the key and what was expected.
+    static bool Parse(const std::string& text, const std::string& file, ProjectSettings& out,
+                      std::string& error);
+    static bool LoadFile(const std::filesystem::path& file, ProjectSettings& out,
+                         std::string& error);
 };
 
 }  // namespace zel

@@ -249,8 +249,14 @@ std::vector<GameObject*> Scene::Roots() const {
 }
 
 void Scene::Clear() {
-    for (GameObject* r : Roots()) DestroyNow(*r);
-    FlushDestroyed();
+    // OnDestroy may create objects of its own; a few rounds sweep those too.
+    for (int round = 0; round < 4 && !objects_.empty(); ++round) {
+        std::vector<Ref<GameObject>> roots;
+        for (GameObject* r : Roots()) roots.emplace_back(r);
+        for (auto& r : roots)
+            if (r) DestroyNow(*r);
+        FlushDestroyed();
+    }
 }
 
 }  // namespace zel

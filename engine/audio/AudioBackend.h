@@ -1,0 +1,20 @@
+// Where sounds go: the SDL2_mixer device, or a recorder for tests and silent runs.
+#pragma once
+
+namespace zel {
+
+class AudioClip;
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // Starts a voice at `volume` (0..1); returns its id, or 0 when it cannot play.
+    // `now` is the world's unscaled time, for backends that keep a timeline.
+    virtual int Play(const AudioClip& clip, float volume, bool loop, double now) = 0;
+    virtual void Stop(int voice, double now) = 0;
+    virtual void SetVolume(int voice, float volume) = 0;
+    virtual bool IsPlaying(int voice, double now) const = 0;
+    virtual const char* name() const = 0;
+};
+
+}  // namespace zel

@@ -1,0 +1,150 @@
+// Pointer and touch state and drag-gesture events. Once per frame, in the input phase, the
+// module pumps SDL's queue (hands each event to PlatformEvents), applies injected test input,
+// and then delivers the drag-move events of the frame, so listeners see them before Update.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/run/WorldModule.h"
+#include "engine/scene/Component.h"
+
+namespace zel {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;          // the finger index: 0 for the first finger down, lowest free index
+    Vec2 position{0.0f};       // pixels, origin at the bottom-left of the screen
+    Vec2 deltaPosition{0.0f};  // movement during this frame
+    TouchPhase phase = TouchPhase::Began;
+};
+
+namespace detail {
+// A class cannot declare a member named like itself, so the Input slot is taken here.
+class InputSlot : public WorldModule {
+public:
+    using WorldModule::WorldModule;
+    void Input() final { RunInputPhase(); }
+
+protected:
+    virtual void RunInputPhase() = 0;
+};
+}  // namespace detail
+
+class Input : public detail::InputSlot {
+public:
+    static constexpr int kMaxPointers = 10;  // fingers plus the mouse
+    static constexpr int kMaxButtons = 5;
+
+    explicit Input(World& world);
+    ~Input() override;
+
+    // The input of the current world.
+    static Input& Current();
+
+    // Buttons: 0 left (the first finger down reports as button 0 too), 1 right, 2 middle.
+    bool GetMouseButton(int button) const;
+    bool GetMouseButtonDown(int button) const;  // pressed during this frame
+    bool GetMouseButtonUp(int button) const;    // released during this frame
+    // Pixels, origin at the bottom-left of the screen.
+    Vec2 mousePosition() const { return mousePosition_; }
+    // Pointer movement during this frame, pixels; wheel steps during this frame.
+    Vec2 mouseDelta() const { return mousePosition_ - framePosition_; }
+    Vec2 mouseScrollDelta() const { return scrollDelta_; }
+
+    // Fingers down this frame, plus those lifted during it (phase Ended or Canceled).
+    int touchCount() const { return touchCount_; }
+    const Touch& GetTouch(int i) const { return touches_[static_cast<size_t>(i)]; }
+
+    // Test input, applied at the next input phase in the order given. Positions in pixels,
+    // bottom-left origin. The pointer is mouse button 0; fingers are keyed by `fingerId`.
+    void InjectPointerDown(Vec2 pos, int button = 0);
+    void InjectPointerMove(Vec2 pos);
+    void InjectPointerUp(Vec2 pos, int button = 0);
+    void InjectFingerDown(int64_t fingerId, Vec2 pos);
+    void InjectFingerMove(int64_t fingerId, Vec2 pos);
+    void InjectFingerUp(int64_t fingerId, Vec2 pos);
+    void InjectScroll(Vec2 delta);
+
+    // One SDL event into the pointer state (the pump calls this; exposed for tests). Mouse
+    // events that SDL synthesises from touches are dropped: the touch itself counts.
+    void HandleEvent(const SDL_Event& e);
+
+    // The drag-move event: once per frame for every finger (or the mouse with button 0 held,
+    // as a finger) that moved, with its finger index, position and movement in pixels since
+    // its previous step. The subscription ends when `owner` is destroyed or on Remove.
+    using DragMoveHandler = std::function<void(int fingerIndex, Vec2 position, Vec2 delta)>;
+    int AddDragMoveListener(Component& owner, DragMoveHandler handler);
+    template <class T>
+    int AddDragMoveListener(T& owner, void (T::*method)(int, Vec2, Vec2)) {
+        T* self = &owner;
+        return AddDragMoveListener(
+            owner, [self, method](int f, Vec2 p, Vec2 d) { (self->*method)(f, p, d); });
+    }
+    void RemoveDragMoveListener(int id);
+
+protected:
+    void RunInputPhase() override;
+
+private:
+    enum class ActionKind : uint8_t { Down, Move, Up, Scroll };
+    struct Action {
+        ActionKind kind;
+        bool mouse;
+        int button;
+        int64_t touchId;
+        int64_t fingerId;
+        Vec2 pos;
+    };
+    struct Pointer {
+        bool used = false;
+        bool down = false;
+        bool mouse = false;
+        bool drivesMouse = false;  // the finger that reports as mouse button 0
+        int64_t touchId = 0;
+        int64_t fingerId = 0;
+        Vec2 pos{0.0f};
+        Vec2 frameDelta{0.0f};
+        Vec2 dragDelta{0.0f};
+        TouchPhase phase = TouchPhase::Began;
+    };
+    struct Listener {
+        int id;
+        Ref<Component> owner;
+        DragMoveHandler handler;
+        bool removed;
+    };
+
+    void BeginFrame();
+    void Apply(const Action& a);
+    Pointer* FindPointer(bool mouse, int64_t touchId, int64_t fingerId);
+    Pointer* OpenPointer(bool mouse, int64_t touchId, int64_t fingerId, Vec2 pos);
+    void MovePointer(Pointer& p, Vec2 pos);
+    void PressButton(int button, Vec2 pos);
+    void ReleaseButton(int button, Vec2 pos);
+    void BuildTouchList();
+    void DeliverDrags();
+    Vec2 MousePixels(uint32_t windowId, int x, int y) const;
+
+    std::vector<Action> actions_;   // reused every frame
+    std::vector<Action> injected_;  // waits for the next input phase
+    std::array<Pointer, kMaxPointers> pointers_{};
+    std::array<Touch, kMaxPointers> touches_{};
+    int touchCount_ = 0;
+    std::array<bool, kMaxButtons> held_{}, pressed_{}, released_{};
+    Vec2 mousePosition_{0.0f};
+    Vec2 framePosition_{0.0f};  // mousePosition_ at the start of the frame
+    Vec2 scrollDelta_{0.0f};
+    std::vector<std::unique_ptr<Listener>> listeners_;  // stable while a handler runs
+    int nextListenerId_ = 0;
+    bool delivering_ = false;
+};
+
+}  // namespace zel

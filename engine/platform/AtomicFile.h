@@ -1,0 +1,21 @@
+// Whole-file reads and crash-safe writes for small stored files (preferences, device id): the
+// new content goes to a temporary file that is synced and renamed over the old one.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+class AtomicFile {
+public:
+    enum class ReadStatus { Ok, Missing, Failed };
+    // Reads the whole file; on Failed, `error` says why.
+    static ReadStatus Read(const std::filesystem::path& path, std::string& out, std::string& error);
+    // Writes `text` to `path` + ".tmp", fsyncs it, renames it over `path` and fsyncs the folder.
+    // On failure the old file is untouched, the temporary is removed and `error` names the step.
+    static bool Write(const std::filesystem::path& path, std::string_view text, std::string& error);
+};
+
+}  // namespace zel

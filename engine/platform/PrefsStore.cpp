@@ -1,0 +1,212 @@
+// The preference file: a JSON object with the values and a CRC-32 of their canonical text, so
+// truncation and damage are told apart from a valid file.
+#include "engine/platform/PrefsStore.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/platform/AtomicFile.h"
+
+namespace zel {
+namespace {
+
+using Values = std::map<std::string, int, std::less<>>;
+constexpr const char* kFormat = "zelvora-prefs";
+constexpr int kVersion = 1;
+
+uint32_t Crc32(std::string_view s) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : s) c = table[(c ^ b) & 0xFFu] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::string ValuesText(const Values& v) {
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& [k, n] : v) j[k] = n;
+    // Keys that are not valid UTF-8 are written with replacement characters rather than lost.
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string PrefsStore::Serialize(const Values& values) {
+    std::string body = ValuesText(values);
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", Crc32(body));
+    // Hand-assembled so the checksum covers exactly the bytes of "values" as written.
+    return std::string("{\"format\":\"") + kFormat + "\",\"version\":" + std::to_string(kVersion) +
+           ",\"values\":" + body + ",\"crc32\":\"" + crc + "\"}\n";
+}
+
+bool PrefsStore::Parse(std::string_view text, Values& out, std::string& error) {
+    out.clear();
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        error = text.empty() ? "the file is empty" : "not valid JSON (truncated or damaged)";
+        return false;
+    }
+    if (!j.is_object() || j.value("format", "") != kFormat) {
+        error = "$.format: expected \"" + std::string(kFormat) + "\"";
+        return false;
+    }
+    if (!j.contains("version") || j["version"] != kVersion) {
+        error = "$.version: expected " + std::to_string(kVersion);
+        return false;
+    }
+    auto vit = j.find("values");
+    if (vit == j.end() || !vit->is_object()) {
+        error = "$.values: expected an object of integers";
+        return false;
+    }
+    auto cit = j.find("crc32");
+    if (cit == j.end() || !cit->is_string()) {
+        error = "$.crc32: expected a checksum text";
+        return false;
+    }
+    for (auto it = vit->begin(); it != vit->end(); ++it) {
+        const auto& v = it.value();
+        bool isInt = false;
+        if (v.is_number_unsigned())
+            isInt = v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max());
+        else if (v.is_number_integer())
+            isInt = v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                    v.get<int64_t>() <= std::numeric_limits<int>::max();
+        if (!isInt) {
+            error = "$.values." + it.key() + ": expected a 32-bit integer, got " + v.dump();
+            return false;
+        }
+        out[it.key()] = v.get<int>();
+    }
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", Crc32(ValuesText(out)));
+    if (cit->get<std::string>() != crc) {
+        error = "$.crc32: checksum mismatch (the values were damaged or edited)";
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+PrefsStore::PrefsStore(std::filesystem::path folder) {
+    if (folder.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        Log::Error("preferences: cannot create the data folder " + folder.string() + ": " +
+                   ec.message());
+    path_ = folder / kFileName;
+    Load();
+}
+
+void PrefsStore::Load() {
+    std::string bytes, error;
+    switch (AtomicFile::Read(path_, bytes, error)) {
+        case AtomicFile::ReadStatus::Missing:
+            return;
+        case AtomicFile::ReadStatus::Failed:
+            Log::Error("preferences: " + error + "; starting with no stored values");
+            SetAside(bytes, false);
+            return;
+        case AtomicFile::ReadStatus::Ok:
+            break;
+    }
+    if (Parse(bytes, values_, error)) return;
+    Log::Error("preferences: " + path_.string() + " is damaged (" + error +
+               "); starting with no stored values");
+    values_.clear();
+    SetAside(bytes, true);
+}
+
+// Keeps the damaged file as "<name>.corrupt" (or ".corrupt.N" when older copies exist) so the
+// next write cannot destroy what it held.
+bool PrefsStore::SetAside(const std::string& bytes, bool haveBytes) {
+    std::filesystem::path aside;
+    for (int i = 0; i < 100; ++i) {
+        std::filesystem::path p = path_;
+        p += i == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(i);
+        std::error_code ec;
+        if (!std::filesystem::exists(p, ec) && !ec) {
+            aside = p;
+            break;
+        }
+    }
+    std::string error;
+    bool ok = false;
+    if (aside.empty()) {
+        error = "too many earlier copies";
+    } else if (haveBytes) {
+        ok = AtomicFile::Write(aside, bytes, error);
+    } else {
+        // Unreadable: a rename needs no read access.
+        std::error_code ec;
+        std::filesystem::rename(path_, aside, ec);
+        ok = !ec;
+        if (ec) error = ec.message();
+    }
+    if (ok) {
+        Log::Warning("preferences: the damaged file was kept as " + aside.string());
+        return true;
+    }
+    writeBlocked_ = true;
+    Log::Error("preferences: cannot keep the damaged file " + path_.string() + " aside (" + error +
+               "); it is left as it is and changes are not stored");
+    return false;
+}
+
+int PrefsStore::GetInt(std::string_view key, int defaultValue) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second;
+}
+
+bool PrefsStore::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+bool PrefsStore::SetInt(std::string_view key, int value) {
+    auto it = values_.find(key);
+    if (it == values_.end())
+        values_.emplace(std::string(key), value);
+    else
+        it->second = value;
+    return Save();
+}
+
+bool PrefsStore::DeleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it != values_.end()) values_.erase(it);
+    return Save();
+}
+
+bool PrefsStore::DeleteAll() {
+    values_.clear();
+    return Save();
+}
+
+bool PrefsStore::Save() {
+    if (path_.empty()) return true;  // memory only, by request
+    if (writeBlocked_) {
+        Log::Error("preferences: not stored, " + path_.string() + " could not be kept aside");
+        return false;
+    }
+    std::string error;
+    if (AtomicFile::Write(path_, Serialize(values_), error)) return true;
+    Log::Error("preferences: the change was not stored (" + error + "); " + path_.string() +
+               " keeps its previous values");
+    return false;
+}
+
+}  // namespace zel

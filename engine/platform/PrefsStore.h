@@ -1,0 +1,47 @@
+// Integer preferences under string keys, kept in one file ("prefs.json") in a data folder.
+// Every change is written at once, crash-safe; a damaged file is set aside, never lost.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+class PrefsStore {
+public:
+    static constexpr const char* kFileName = "prefs.json";
+
+    // Loads the file in `folder` (created if missing). An empty folder keeps the values in
+    // memory only.
+    explicit PrefsStore(std::filesystem::path folder);
+
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    bool HasKey(std::string_view key) const;
+    // Each of these writes the file at once; false when that write failed (already logged).
+    bool SetInt(std::string_view key, int value);
+    bool DeleteKey(std::string_view key);
+    bool DeleteAll();
+    // Writes the current values again (after an earlier failed write, for instance).
+    bool Save();
+
+    const std::filesystem::path& path() const { return path_; }
+    const std::map<std::string, int, std::less<>>& values() const { return values_; }
+
+    // The text stored for `values`, and its parser (false with a reason for damaged text).
+    static std::string Serialize(const std::map<std::string, int, std::less<>>& values);
+    static bool Parse(std::string_view text, std::map<std::string, int, std::less<>>& out,
+                      std::string& error);
+
+private:
+    void Load();
+    bool SetAside(const std::string& bytes, bool haveBytes);
+
+    std::filesystem::path path_;
+    std::map<std::string, int, std::less<>> values_;
+    // Set when a damaged file could not be kept aside: it is then never overwritten.
+    bool writeBlocked_ = false;
+};
+
+}  // namespace zel

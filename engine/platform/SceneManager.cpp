@@ -1,0 +1,102 @@
+// Scene changes by build index, checked when asked for and built at the end of the frame.
+#include "engine/platform/SceneManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/run/World.h"
+#include "engine/scene/SceneLoader.h"
+
+namespace zel {
+
+SceneManager::SceneManager(World& world) : WorldModule(world) {
+    world.SetSceneLoader(
+        [this](World& w, int index, std::string& error) { return Load(w, index, error); });
+}
+
+SceneManager::~SceneManager() {
+    world().SetSceneLoader(nullptr);
+}
+
+SceneManager& SceneManager::Get() {
+    return World::Current().Module<SceneManager>();
+}
+
+std::string SceneManager::ScenePath(int buildIndex) const {
+    const auto& scenes = world().settings().scenes;
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes.size())) return {};
+    return "scenes/" + scenes[static_cast<size_t>(buildIndex)] + ".json";
+}
+
+int SceneManager::sceneCount() const {
+    return static_cast<int>(world().settings().scenes.size());
+}
+
+int SceneManager::activeSceneIndex() const {
+    return world().activeSceneIndex();
+}
+
+std::string SceneManager::activeSceneName() const {
+    int i = activeSceneIndex();
+    return i < 0 || i >= sceneCount() ? std::string()
+                                      : world().settings().scenes[static_cast<size_t>(i)];
+}
+
+bool SceneManager::Check(int buildIndex, SceneDesc& desc, std::string& error) {
+    std::string path = ScenePath(buildIndex);
+    if (path.empty()) {
+        error = "no scene with build index " + std::to_string(buildIndex) + " (the project lists " +
+                std::to_string(sceneCount()) + ")";
+        return false;
+    }
+    return SceneLoader::ParseFile(world(), path, false, desc, error);
+}
+
+bool SceneManager::LoadScene(int buildIndex) {
+    SceneDesc desc;
+    std::string error;
+    if (!Check(buildIndex, desc, error)) {
+        Log::Error("cannot load scene: " + error);
+        return false;
+    }
+    prepared_.emplace(buildIndex, std::move(desc));
+    world().RequestSceneLoad(buildIndex);
+    return true;
+}
+
+bool SceneManager::LoadScene(const std::string& name) {
+    int index = world().settings().SceneIndex(name);
+    if (index < 0) {
+        Log::Error("cannot load scene: no scene named '" + name + "' in the project");
+        return false;
+    }
+    return LoadScene(index);
+}
+
+bool SceneManager::LoadSceneNow(int buildIndex, std::string& error) {
+    SceneDesc desc;
+    // Check first, so a bad scene leaves the current one in place.
+    if (!Check(buildIndex, desc, error)) return false;
+    prepared_.emplace(buildIndex, std::move(desc));
+    return world().LoadSceneNow(buildIndex, error);
+}
+
+bool SceneManager::Load(World& w, int buildIndex, std::string& error) {
+    SceneDesc desc;
+    if (prepared_ && prepared_->first == buildIndex) {
+        desc = std::move(prepared_->second);
+        prepared_.reset();
+    } else {
+        prepared_.reset();
+        if (!Check(buildIndex, desc, error)) return false;
+    }
+    return SceneLoader::Build(w, desc, BuildOptions{}, nullptr, error);
+}
+
+bool SceneManager::LoadProjectSettings(World& world, std::string& error) {
+    ProjectSettings s;
+    if (!ProjectSettings::LoadFile(world.ContentPath("project.json"), s, error)) return false;
+    world.settings() = std::move(s);
+    world.time.fixedDeltaTime = world.settings().fixedDeltaTime;
+    return true;
+}
+
+}  // namespace zel

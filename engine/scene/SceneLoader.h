@@ -1,0 +1,53 @@
+// Scene and template files: JSON (comments allowed) read into a checked SceneDesc, then built into
+// live objects. Every error names the file, the JSON path and what was expected.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene/SceneDesc.h"
+
+namespace zel {
+
+class GameObject;
+class Transform;
+class World;
+
+struct BuildOptions {
+    Transform* parent = nullptr;  // the roots go under it, keeping their local values
+    bool setPose = false;         // place the (single) root at this world pose
+    Vec3 position{0.0f};
+    Quat rotation{1, 0, 0, 0};
+    std::string rootSuffix;  // appended to the root names (copies of templates)
+};
+
+class SceneLoader {
+public:
+    // Reads and checks a file given relative to the content folder. Nothing in the scene changes:
+    // field values are tried on detached objects, so a description that parses also builds.
+    static bool ParseFile(World& world, const std::string& contentPath, bool isTemplate,
+                          SceneDesc& out, std::string& error);
+    // The same for text in memory; `file` is the name used in messages.
+    static bool ParseText(World& world, const std::string& text, const std::string& file,
+                          bool isTemplate, SceneDesc& out, std::string& error);
+
+    // Creates the described objects. Every object and field value exists before the first
+    // OnCreate runs; then each root finishes in file order. On failure nothing is left behind.
+    static bool Build(World& world, const SceneDesc& desc, const BuildOptions& options,
+                      std::vector<GameObject*>* roots, std::string& error);
+
+    // ParseFile, then Build at the top of the scene.
+    static bool LoadScene(World& world, const std::string& contentPath, std::string& error);
+
+    // How a content file is named in messages: relative to the working folder when inside it.
+    static std::string DisplayPath(const std::filesystem::path& file);
+    // Reads a whole file; false with "<file>: file not found" style messages.
+    static bool ReadFile(const std::filesystem::path& file, std::string& text, std::string& error);
+    // Parses JSON with comments; a syntax error names the line and column.
+    static bool ParseJson(const std::string& text, const std::string& file, Json& out,
+                          std::string& error);
+};
+
+}  // namespace zel

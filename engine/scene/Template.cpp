@@ -1,0 +1,79 @@
+// Template loading (with self-reference) and instantiation.
+#include "engine/scene/Template.h"
+
+#include <map>
+
+#include "engine/core/Log.h"
+#include "engine/run/World.h"
+#include "engine/scene/SceneLoader.h"
+
+namespace zel {
+namespace {
+
+// Templates being read right now, so a template that refers to itself gets the same object
+// instead of recursing.
+std::map<std::pair<World*, std::string>, std::shared_ptr<Template>>& Loading() {
+    static std::map<std::pair<World*, std::string>, std::shared_ptr<Template>> m;
+    return m;
+}
+
+GameObject* Make(World& world, const Template& tpl, const BuildOptions& options) {
+    if (tpl.desc().roots.empty()) {
+        Log::Error("Instantiate: template " + tpl.path() + " is empty or not loaded yet");
+        return nullptr;
+    }
+    std::vector<GameObject*> roots;
+    std::string error;
+    if (!SceneLoader::Build(world, tpl.desc(), options, &roots, error)) {
+        Log::Error(error);
+        return nullptr;
+    }
+    return roots.empty() ? nullptr : roots[0];
+}
+
+}  // namespace
+
+const std::string& Template::name() const {
+    static const std::string kNone;
+    return desc_.roots.empty() ? kNone : desc_.objects[static_cast<size_t>(desc_.roots[0])].name;
+}
+
+std::shared_ptr<Template> Template::Load(World& world, const std::string& contentPath,
+                                         std::string& error) {
+    auto key = std::make_pair(&world, contentPath);
+    auto& loading = Loading();
+    if (auto it = loading.find(key); it != loading.end()) return it->second;
+    auto t = std::make_shared<Template>(contentPath);
+    loading[key] = t;
+    bool ok = SceneLoader::ParseFile(world, contentPath, true, t->desc_, error);
+    loading.erase(key);
+    if (!ok) world.assets().Forget<Template>(contentPath);  // a self-reference may have cached it
+    return ok ? t : nullptr;
+}
+
+std::shared_ptr<Template> Template::FromText(World& world, const std::string& text,
+                                             const std::string& file, std::string& error) {
+    auto t = std::make_shared<Template>(file);
+    if (!SceneLoader::ParseText(world, text, file, true, t->desc_, error)) return nullptr;
+    return t;
+}
+
+GameObject* Instantiate(World& world, const Template& tpl, Transform* parent) {
+    BuildOptions o;
+    o.parent = parent;
+    o.rootSuffix = "(Clone)";
+    return Make(world, tpl, o);
+}
+
+GameObject* Instantiate(World& world, const Template& tpl, const Vec3& position,
+                        const Quat& rotation, Transform* parent) {
+    BuildOptions o;
+    o.parent = parent;
+    o.setPose = true;
+    o.position = position;
+    o.rotation = rotation;
+    o.rootSuffix = "(Clone)";
+    return Make(world, tpl, o);
+}
+
+}  // namespace zel

@@ -1,0 +1,44 @@
+// A pressable element: a press and a release both on it run its bound calls in order. Calls
+// name a method of a component on a target object and go through the component registry.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace zel {
+
+struct ButtonCall {
+    Ref<GameObject> target;
+    std::string component;  // registered type name; empty: the first component with the method
+    std::string method;
+    MethodArg arg;
+};
+
+class Button : public Component {
+public:
+    std::vector<ButtonCall> onClick;
+    bool interactable = true;
+
+    // Runs every bound call, then the code listeners, in order.
+    void Click();
+    // For interfaces built in code.
+    void AddListener(std::function<void()> f) { listeners_.push_back(std::move(f)); }
+    void Bind(GameObject& target, std::string method, MethodArg arg = {},
+              std::string component = {});
+
+private:
+    std::vector<std::function<void()>> listeners_;
+};
+
+template <>
+struct FieldCodec<ButtonCall> {
+    // {"target": {"ref": "..."}, "method": "Name", "component": "Type", "arg": 1}
+    static bool Read(const Json& j, ButtonCall& v, LoadContext& ctx, std::string& err);
+};
+
+}  // namespace zel

@@ -1,0 +1,281 @@
+// Font baking with stb_truetype and text layout (wrapping, alignment, colour and size tags).
+#include "engine/ui/Font.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STB_RECT_PACK_IMPLEMENTATION
+#define STBRP_STATIC
+#include <stb_rect_pack.h>
+#include <stb_truetype.h>
+
+namespace zel {
+
+struct Font::Info {
+    stbtt_fontinfo font;
+};
+
+namespace {
+
+// Printable ASCII and Latin-1: the texts of the game and digits of counters.
+constexpr int kRanges[2][2] = {{32, 95}, {160, 96}};
+
+uint32_t NextCodepoint(std::string_view s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    uint8_t c = byte(i);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || (extra > 0 && i + static_cast<size_t>(extra) >= s.size())) {
+        ++i;
+        return 0xFFFD;  // stray or truncated byte
+    }
+    uint32_t cp = extra == 0 ? c : c & (0x3Fu >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        uint8_t n = byte(i + static_cast<size_t>(k));
+        if ((n & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (n & 0x3Fu);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+}  // namespace
+
+Font::~Font() = default;
+
+std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "font file '" + path + "' cannot be opened";
+        return nullptr;
+    }
+    std::unique_ptr<Font> f(new Font());
+    f->path_ = path;
+    f->ttf_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f->info_ = std::make_unique<Info>();
+    const unsigned char* data = f->ttf_.data();
+    int offset = stbtt_GetFontOffsetForIndex(data, 0);
+    if (f->ttf_.size() < 12 || offset < 0 || !stbtt_InitFont(&f->info_->font, data, offset)) {
+        error = "font file '" + path + "' is not a TrueType font";
+        return nullptr;
+    }
+    float scale = stbtt_ScaleForPixelHeight(&f->info_->font, kBakeSize);
+    int asc = 0, desc = 0, gap = 0;
+    stbtt_GetFontVMetrics(&f->info_->font, &asc, &desc, &gap);
+    f->ascent_ = asc * scale;
+    f->descent_ = desc * scale;
+    f->lineGap_ = gap * scale;
+
+    // Oversampling keeps small and scaled-down text smooth; grow the atlas until all fits.
+    int glyphCount = kRanges[0][1] + kRanges[1][1];
+    std::vector<stbtt_packedchar> packed(static_cast<size_t>(glyphCount));
+    for (int side = 512; side <= 4096; side *= 2) {
+        f->atlasW_ = f->atlasH_ = side;
+        f->atlas_.assign(static_cast<size_t>(side) * side, 0);
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, f->atlas_.data(), side, side, 0, 1, nullptr)) break;
+        stbtt_PackSetOversampling(&pc, 2, 2);
+        stbtt_pack_range ranges[2];
+        for (int r = 0; r < 2; ++r) {
+            ranges[r] = {};
+            ranges[r].font_size = kBakeSize;
+            ranges[r].first_unicode_codepoint_in_range = kRanges[r][0];
+            ranges[r].num_chars = kRanges[r][1];
+            ranges[r].chardata_for_range = packed.data() + (r == 0 ? 0 : kRanges[0][1]);
+        }
+        bool ok = stbtt_PackFontRanges(&pc, data, offset, ranges, 2) != 0;
+        stbtt_PackEnd(&pc);
+        if (ok) {
+            f->glyphs_.resize(packed.size());
+            float iw = 1.0f / side, ih = 1.0f / side;
+            for (size_t i = 0; i < packed.size(); ++i) {
+                const auto& p = packed[i];
+                int cp = i < static_cast<size_t>(kRanges[0][1])
+                             ? kRanges[0][0] + static_cast<int>(i)
+                             : kRanges[1][0] + static_cast<int>(i) - kRanges[0][1];
+                int gi = stbtt_FindGlyphIndex(&f->info_->font, cp);
+                f->glyphs_[i] = {p.xoff,     p.yoff,     p.xoff2,    p.yoff2,  p.x0 * iw,
+                                 p.y0 * ih,  p.x1 * iw,  p.y1 * ih,  p.xadvance, gi ? gi : -1};
+            }
+            return f;
+        }
+    }
+    error = "font file '" + path + "' does not fit a glyph atlas";
+    return nullptr;
+}
+
+const Font::Glyph* Font::Find(uint32_t cp) const {
+    for (int r = 0, base = 0; r < 2; base += kRanges[r][1], ++r) {
+        uint32_t first = static_cast<uint32_t>(kRanges[r][0]);
+        if (cp >= first && cp < first + static_cast<uint32_t>(kRanges[r][1])) {
+            const Glyph& g = glyphs_[static_cast<size_t>(base) + (cp - first)];
+            return g.index >= 0 || cp == ' ' ? &g : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+float Font::Kern(const Glyph* a, const Glyph* b) const {
+    if (!a || !b || a->index < 0 || b->index < 0) return 0.0f;
+    return stbtt_GetGlyphKernAdvance(&info_->font, a->index, b->index) *
+           stbtt_ScaleForPixelHeight(&info_->font, kBakeSize);
+}
+
+// Rich text: <color=#rrggbb[aa]>…</color>, <size=N>…</size>; <b> and <i> are accepted and
+// ignored (the face is bold already). Anything else that looks like a tag is shown as text.
+void Font::Parse(std::string_view text, const TextStyle& style, std::vector<Char>& out) const {
+    out.clear();
+    Color colors[8];
+    float sizes[8];
+    int nc = 0, ns = 0;
+    auto color = [&] { return nc ? colors[nc - 1] : style.color; };
+    auto size = [&] { return ns ? sizes[ns - 1] : style.fontSize; };
+    size_t i = 0;
+    while (i < text.size()) {
+        if (style.richText && text[i] == '<') {
+            size_t close = text.find('>', i);
+            if (close != std::string_view::npos) {
+                std::string_view tag = text.substr(i + 1, close - i - 1);
+                bool known = true;
+                if (tag.rfind("color=", 0) == 0) {
+                    std::string s(tag.substr(6));
+                    if (!s.empty() && s.front() == '"' && s.size() >= 2) s = s.substr(1, s.size() - 2);
+                    unsigned v = 0;
+                    if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                        std::sscanf(s.c_str() + 1, "%x", &v) == 1 && nc < 8) {
+                        if (s.size() == 7) v = (v << 8) | 0xffu;
+                        colors[nc++] = Color(((v >> 24) & 255) / 255.0f, ((v >> 16) & 255) / 255.0f,
+                                             ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f);
+                    } else {
+                        known = false;
+                    }
+                } else if (tag == "/color") {
+                    if (nc) --nc;
+                } else if (tag.rfind("size=", 0) == 0) {
+                    float v = 0;
+                    std::string s(tag.substr(5));
+                    if (std::sscanf(s.c_str(), "%f", &v) == 1 && v > 0 && ns < 8)
+                        sizes[ns++] = v;
+                    else
+                        known = false;
+                } else if (tag == "/size") {
+                    if (ns) --ns;
+                } else if (tag != "b" && tag != "/b" && tag != "i" && tag != "/i") {
+                    known = false;
+                }
+                if (known) {
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        uint32_t cp = NextCodepoint(text, i);
+        out.push_back({cp, size(), color()});
+    }
+}
+
+float Font::MeasureLine(std::string_view text, float fontSize) const {
+    float w = 0;
+    const Glyph* prev = nullptr;
+    for (size_t i = 0; i < text.size();) {
+        const Glyph* g = Find(NextCodepoint(text, i));
+        if (!g) g = Find('?');
+        if (!g) continue;
+        float k = fontSize / kBakeSize;
+        w += (g->advance + Kern(prev, g)) * k;
+        prev = g;
+    }
+    return w;
+}
+
+void Font::Layout(std::string_view text, const TextStyle& style, Vec2 rectMin, Vec2 rectSize,
+                  std::vector<GlyphQuad>& out) const {
+    Parse(text, style, chars_);
+    const size_t n = chars_.size();
+    auto glyphOf = [&](size_t i) {
+        const Glyph* g = Find(chars_[i].cp);
+        return g ? g : Find('?');
+    };
+    auto advance = [&](size_t i, size_t lineStart) {
+        float k = chars_[i].size / kBakeSize;
+        const Glyph* g = glyphOf(i);
+        float kern = i > lineStart ? Kern(glyphOf(i - 1), g) : 0.0f;
+        return (g->advance + kern) * k;
+    };
+
+    // Line breaks: at '\n', and with wrapping before the word that crosses the right edge
+    // (or inside a word longer than the whole line).
+    lineStarts_.clear();
+    lineStarts_.push_back(0);
+    size_t start = 0, lastSpace = SIZE_MAX;
+    float x = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t cp = chars_[i].cp;
+        if (cp == '\n') {
+            start = i + 1;
+            lineStarts_.push_back(start);
+            lastSpace = SIZE_MAX;
+            x = 0;
+            continue;
+        }
+        float w = advance(i, start);
+        if (style.wrap && cp != ' ' && i > start && x + w > rectSize.x + 1e-3f) {
+            start = lastSpace != SIZE_MAX ? lastSpace + 1 : i;
+            lineStarts_.push_back(start);
+            lastSpace = SIZE_MAX;
+            x = 0;
+            for (size_t k = start; k <= i; ++k) x += advance(k, start);
+            continue;
+        }
+        if (cp == ' ') lastSpace = i;
+        x += w;
+    }
+
+    const float lineFactor = (ascent_ - descent_ + lineGap_) / kBakeSize * style.lineSpacing;
+    auto lineEnd = [&](size_t li) {
+        size_t e = li + 1 < lineStarts_.size() ? lineStarts_[li + 1] : n;
+        while (e > lineStarts_[li] && (chars_[e - 1].cp == '\n' || chars_[e - 1].cp == ' ')) --e;
+        return e;
+    };
+    auto lineSize = [&](size_t li) {
+        float s = 0;
+        for (size_t i = lineStarts_[li], e = lineEnd(li); i < e; ++i) s = std::max(s, chars_[i].size);
+        return s > 0 ? s : style.fontSize;
+    };
+    float total = 0;
+    for (size_t li = 0; li < lineStarts_.size(); ++li) total += lineSize(li) * lineFactor;
+
+    float top = rectMin.y + total + (rectSize.y - total) * VerticalAlign(style.alignment);
+    for (size_t li = 0; li < lineStarts_.size(); ++li) {
+        size_t b = lineStarts_[li], e = lineEnd(li);
+        float size = lineSize(li);
+        float width = 0;
+        for (size_t i = b; i < e; ++i) width += advance(i, b);
+        float pen = rectMin.x + (rectSize.x - width) * HorizontalAlign(style.alignment);
+        float baseline = top - size * ascent_ / kBakeSize;
+        for (size_t i = b; i < e; ++i) {
+            const Glyph* g = glyphOf(i);
+            float k = chars_[i].size / kBakeSize;
+            if (i > b) pen += Kern(glyphOf(i - 1), g) * k;
+            if (g->x1 > g->x0 && g->y1 > g->y0) {
+                GlyphQuad q;
+                q.p0 = {pen + g->x0 * k, baseline - g->y1 * k};
+                q.p1 = {pen + g->x1 * k, baseline - g->y0 * k};
+                q.uv0 = {g->s0, g->t1};
+                q.uv1 = {g->s1, g->t0};
+                q.color = chars_[i].color;
+                out.push_back(q);
+            }
+            pen += g->advance * k;
+        }
+        top -= size * lineFactor;
+    }
+}
+
+}  // namespace zel

@@ -1,0 +1,82 @@
+// A TrueType font baked once into a single-channel glyph atlas, and the text layout that turns
+// a label's (rich) text into glyph quads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/ui/TextAnchor.h"
+
+namespace zel {
+
+// One glyph to draw, in the label's local units (y up), with atlas coordinates.
+struct GlyphQuad {
+    Vec2 p0, p1;    // lower-left, upper-right
+    Vec2 uv0, uv1;  // atlas coordinates matching p0 and p1
+    Color color;
+};
+
+struct TextStyle {
+    float fontSize = 48.0f;
+    Color color = Color::White();
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = true;
+    bool richText = true;
+    float lineSpacing = 1.0f;
+};
+
+class Font {
+public:
+    // Baked glyph height in atlas pixels; labels scale from it.
+    static constexpr float kBakeSize = 64.0f;
+
+    ~Font();
+    // Loads and bakes; null with `error` naming the file when it cannot.
+    static std::unique_ptr<Font> Load(const std::string& path, std::string& error);
+
+    int atlasWidth() const { return atlasW_; }
+    int atlasHeight() const { return atlasH_; }
+    const std::vector<uint8_t>& atlas() const { return atlas_; }
+    const std::string& path() const { return path_; }
+
+    // Lays `text` out in a rectangle of `rectSize` whose lower-left corner is `rectMin`;
+    // appends to `out` (which the caller reuses from frame to frame).
+    void Layout(std::string_view text, const TextStyle& style, Vec2 rectMin, Vec2 rectSize,
+                std::vector<GlyphQuad>& out) const;
+    // Width of one line of plain text at a font size, in the same units.
+    float MeasureLine(std::string_view text, float fontSize) const;
+
+private:
+    struct Glyph {
+        float x0, y0, x1, y1;  // offsets from the pen at bake size, y down
+        float s0, t0, s1, t1;
+        float advance;
+        int index;             // glyph index for kerning, -1 when absent
+    };
+    struct Char {
+        uint32_t cp;
+        float size;
+        Color color;
+    };
+    Font() = default;
+    const Glyph* Find(uint32_t cp) const;
+    float Kern(const Glyph* a, const Glyph* b) const;
+    void Parse(std::string_view text, const TextStyle& style, std::vector<Char>& out) const;
+
+    std::string path_;
+    std::vector<uint8_t> ttf_;
+    struct Info;
+    std::unique_ptr<Info> info_;
+    std::vector<Glyph> glyphs_;  // codepoints kFirst.. kFirst + count - 1
+    float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // at bake size, descent negative
+    int atlasW_ = 0, atlasH_ = 0;
+    std::vector<uint8_t> atlas_;
+    mutable std::vector<Char> chars_;  // layout scratch
+    mutable std::vector<size_t> lineStarts_;
+};
+
+}  // namespace zel

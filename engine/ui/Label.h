@@ -1,0 +1,29 @@
+// A text label: text (with colour and size tags), font size, colour, alignment in its
+// rectangle. Disabling the component hides it; its scale is its object's scale.
+#pragma once
+
+#include <string>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+
+namespace zel {
+
+class Label : public Graphic {
+public:
+    Label() { raycastTarget = false; }  // text on a button must not hide the button
+
+    std::string text;
+    float fontSize = 48.0f;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool wrap = true;
+    bool richText = true;
+    float lineSpacing = 1.0f;
+
+    void SetText(std::string t) { text = std::move(t); }
+    Vec3 scale() const;
+    void SetScale(const Vec3& s);
+    TextStyle style() const;
+};
+
+}  // namespace zel

@@ -1,0 +1,98 @@
+// Scene changes by build index at the end of the frame; static data survives them.
+#include "engine/platform/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/scene/TypeRegistry.h"
+#include "support/HeadlessApp.h"
+
+using namespace zel;
+
+namespace {
+
+// Follows the manager convention: a static cached instance and an accessor that finds the
+// scene object named like the class when the cache is empty or its target destroyed.
+struct ProbeManager : Component {
+    static Ref<ProbeManager> II;
+    static int created;
+    int generation = 0;
+    static ProbeManager* I() {
+        if (II == nullptr) {
+            GameObject* go = World::Current().scene().Find("ProbeManager");
+            II = go ? go->GetComponent<ProbeManager>() : nullptr;
+        }
+        return II.get();
+    }
+    void OnCreate() override { generation = ++created; }
+};
+Ref<ProbeManager> ProbeManager::II;
+int ProbeManager::created = 0;
+
+ZEL_COMPONENT(ProbeManager) {}
+
+struct SceneManagerTest : ::testing::Test {
+    test::HeadlessApp app{[] {
+        WorldOptions o;
+        o.contentRoot = std::filesystem::path(ZEL_SOURCE_DIR) / "tests/engine/scene/data";
+        return o;
+    }()};
+    SceneManager& sm = app.world().Module<SceneManager>();
+    void SetUp() override {
+        app.world().settings().scenes = {"reload_a", "reload_b", "broken"};
+        ProbeManager::II = nullptr;
+        ProbeManager::created = 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneManagerTest, LoadHappensAtTheEndOfTheFrameAndStaticsSurvive) {
+    std::string error;
+    ASSERT_TRUE(sm.LoadSceneNow(0, error)) << error;
+    EXPECT_EQ(sm.activeSceneIndex(), 0);
+    ProbeManager* first = ProbeManager::I();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->generation, 1);
+
+    ASSERT_TRUE(sm.LoadScene(1));
+    EXPECT_TRUE(app.scene().Find("MarkerA")) << "the old scene stays until the frame ends";
+    app.Step();
+    EXPECT_EQ(app.scene().Find("MarkerA"), nullptr);
+    EXPECT_TRUE(app.scene().Find("MarkerB"));
+    EXPECT_EQ(sm.activeSceneIndex(), 1);
+    EXPECT_EQ(sm.activeSceneName(), "reload_b");
+
+    // The static cache outlived the reload; its old target is gone, so the accessor finds the
+    // new scene's component.
+    EXPECT_TRUE(ProbeManager::II == nullptr);
+    ProbeManager* second = ProbeManager::I();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->generation, 2);
+    EXPECT_EQ(ProbeManager::created, 2);
+
+    ASSERT_TRUE(sm.LoadScene("reload_a"));
+    app.Step();
+    EXPECT_EQ(sm.activeSceneIndex(), 0);
+    EXPECT_EQ(ProbeManager::I()->generation, 3);
+}
+
+TEST_F(SceneManagerTest, BadRequestsAreReportedAndKeepTheCurrentScene) {
+    std::string error;
+    ASSERT_TRUE(sm.LoadSceneNow(0, error)) << error;
+    LogCapture log;
+    EXPECT_FALSE(sm.LoadScene(2));
+    EXPECT_TRUE(log.Contains("broken.json: /objects/0/components/0/nonsense: unknown field",
+                             LogLevel::Error));
+    EXPECT_FALSE(sm.LoadScene(7));
+    EXPECT_TRUE(log.Contains("no scene with build index 7", LogLevel::Error));
+    EXPECT_FALSE(sm.LoadScene("moon"));
+    app.Step();
+    EXPECT_EQ(sm.activeSceneIndex(), 0);
+    EXPECT_TRUE(app.scene().Find("MarkerA"));
+    EXPECT_EQ(ProbeManager::created, 1);
+
+    EXPECT_FALSE(sm.LoadSceneNow(2, error));
+    EXPECT_NE(error.find("unknown field 'nonsense'"), std::string::npos) << error;
+    EXPECT_TRUE(app.scene().Find("MarkerA")) << "a bad scene is checked before the old one goes";
+}

@@ -1,0 +1,67 @@
+// Transform hierarchy: world values through parents, re-parenting, and change versions.
+#include <gtest/gtest.h>
+
+#include "support/HeadlessApp.h"
+
+using namespace zel;
+
+namespace {
+void ExpectVec(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+}  // namespace
+
+TEST(Transform, ChildFollowsTurningParent) {
+    test::HeadlessApp app;
+    auto* parent = app.Create("tower");
+    auto* child = app.Create("trigger", &parent->transform());
+    child->transform().SetLocalPosition({0, 2, 3});
+    ExpectVec(child->transform().position(), {0, 2, 3});
+    uint64_t v = child->transform().version();
+    parent->transform().SetLocalRotation(math::Euler(0, 90, 0));
+    EXPECT_GT(child->transform().version(), v);
+    ExpectVec(child->transform().position(), {3, 2, 0});
+    ExpectVec(child->transform().Forward(), {1, 0, 0});
+    EXPECT_NEAR(child->transform().eulerAngles().y, 90.0f, 1e-3f);
+}
+
+TEST(Transform, SetParentKeepsWorldPoseOrLocalValues) {
+    test::HeadlessApp app;
+    auto* a = app.Create("a");
+    a->transform().SetLocalPosition({10, 0, 0});
+    a->transform().SetLocalScale({2, 2, 2});
+    a->transform().SetLocalRotation(math::Euler(0, 90, 0));
+    auto* b = app.Create("b");
+    b->transform().SetLocalPosition({10, 0, 4});
+    b->transform().SetParent(&a->transform(), true);
+    ExpectVec(b->transform().position(), {10, 0, 4});
+    ExpectVec(b->transform().lossyScale(), {1, 1, 1});
+    ExpectVec(b->transform().localPosition(), {-2, 0, 0});
+
+    auto* c = app.Create("c");
+    c->transform().SetLocalPosition({1, 0, 0});
+    c->transform().SetParent(&a->transform(), false);
+    ExpectVec(c->transform().localPosition(), {1, 0, 0});
+    ExpectVec(c->transform().position(), {10, 0, -2});
+    EXPECT_EQ(a->transform().childCount(), 2);
+    c->transform().SetAsFirstSibling();
+    EXPECT_EQ(a->transform().GetChild(0), &c->transform());
+    EXPECT_EQ(a->transform().Find("b"), &b->transform());
+    // A cycle is refused.
+    a->transform().SetParent(&c->transform());
+    EXPECT_EQ(a->transform().parent(), nullptr);
+}
+
+TEST(Transform, InverseTransformsRoundTrip) {
+    test::HeadlessApp app;
+    auto* a = app.Create("a");
+    a->transform().SetLocalPosition({1, 2, 3});
+    a->transform().SetLocalRotation(math::Euler(10, 20, 30));
+    a->transform().SetLocalScale({1, 2, 3});
+    Vec3 p{0.5f, -4, 7};
+    ExpectVec(a->transform().InverseTransformPoint(a->transform().TransformPoint(p)), p);
+    Vec3 d{0, 0, 1};
+    ExpectVec(a->transform().InverseTransformDirection(a->transform().TransformDirection(d)), d);
+}

@@ -1,0 +1,170 @@
+// The overlay drawn into an offscreen GLES 3 context: where images and text leave colour.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "GlTestContext.h"
+#include "UiBuild.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+
+using namespace zel;
+using test::MakeElement;
+
+namespace {
+
+constexpr int kW = 540, kH = 960;
+
+struct PixelBox {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    long count = 0;
+};
+
+class OverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok()) << "no offscreen GLES context: " << gl.error();
+        ui = &app.world().Module<UiModule>();
+        canvas = test::MakeCanvas(app);
+    }
+    // One frame drawn over a black screen.
+    std::vector<uint8_t> Frame() {
+        gl.Clear(0, 0, 0);
+        app.Step();
+        return gl.Read();
+    }
+    static const uint8_t* At(const std::vector<uint8_t>& px, int x, int y) {
+        return &px[(static_cast<size_t>(y) * kW + x) * 4];
+    }
+    // Pixels with ink (any channel above the threshold), inside and outside a pixel box.
+    static void Ink(const std::vector<uint8_t>& px, Vec2 lo, Vec2 hi, PixelBox& in,
+                    long& outside) {
+        outside = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint8_t* p = At(px, x, y);
+                if (std::max({p[0], p[1], p[2]}) < 24) continue;
+                bool inside = x + 1 > lo.x && x < hi.x && y + 1 > lo.y && y < hi.y;
+                if (!inside) {
+                    ++outside;
+                    continue;
+                }
+                ++in.count;
+                in.x0 = std::min(in.x0, x);
+                in.y0 = std::min(in.y0, y);
+                in.x1 = std::max(in.x1, x);
+                in.y1 = std::max(in.y1, y);
+            }
+    }
+
+    test::GlTestContext gl{kW, kH};
+    test::HeadlessApp app;
+    UiModule* ui = nullptr;
+    GameObject* canvas = nullptr;
+};
+
+}  // namespace
+
+TEST_F(OverlayTest, LabelTextLeavesInkInsideItsRectAndNoneOutside) {
+    // 600 x 240 canvas units in the middle: pixels 120..420 x 420..540 at scale 0.5.
+    GameObject* go = MakeElement(app, "combo", canvas, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                 {0.5f, 0.5f}, {600, 240});
+    Label* label = go->AddComponent<Label>();
+    label->text = "x3 Gold";
+    label->fontSize = 120;
+    label->color = Color(1, 0.9f, 0.2f);
+
+    struct Case {
+        TextAnchor anchor;
+        float hx, hy;  // where the ink should sit: 0 left/lower, 1 right/upper
+    };
+    for (Case c : {Case{TextAnchor::MiddleCenter, 0.5f, 0.5f}, Case{TextAnchor::UpperLeft, 0, 1},
+                   Case{TextAnchor::LowerRight, 1, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.anchor));
+        label->alignment = c.anchor;
+        auto px = Frame();
+        PixelBox in;
+        long outside = 0;
+        Ink(px, {120, 420}, {420, 540}, in, outside);
+        EXPECT_EQ(outside, 0);
+        // Real glyphs: a good share of the rect is covered, and the text is wide and tall.
+        EXPECT_GT(in.count, 1500);
+        EXPECT_GT(in.x1 - in.x0, 150);
+        EXPECT_GT(in.y1 - in.y0, 35);
+        // Alignment puts the ink against the chosen sides (within the font's side bearings
+        // and line spacing).
+        float cx = (in.x0 + in.x1) / 2.0f, cy = (in.y0 + in.y1) / 2.0f;
+        float freeX = 300 - (in.x1 - in.x0), freeY = 120 - (in.y1 - in.y0);
+        EXPECT_NEAR(cx, 120 + (in.x1 - in.x0) / 2.0f + freeX * c.hx, 12);
+        EXPECT_NEAR(cy, 420 + (in.y1 - in.y0) / 2.0f + freeY * c.hy, 20);
+    }
+
+    // Disabled, it draws nothing; scaled to 0, too.
+    label->SetEnabled(false);
+    PixelBox none;
+    long outside = 0;
+    Ink(Frame(), {0, 0}, {kW, kH}, none, outside);
+    EXPECT_EQ(none.count, 0);
+    label->SetEnabled(true);
+    label->SetScale({0, 0, 0});
+    Ink(Frame(), {0, 0}, {kW, kH}, none, outside);
+    EXPECT_EQ(none.count, 0);
+}
+
+TEST_F(OverlayTest, LongTextWrapsInsideItsRect) {
+    GameObject* go = MakeElement(app, "note", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                 {400, 600});
+    Label* label = go->AddComponent<Label>();
+    label->text = "Type your message here and tell us what happened";
+    label->fontSize = 60;
+    auto px = Frame();
+    PixelBox in;
+    long outside = 0;
+    Ink(px, {170, 330}, {370, 630}, in, outside);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(in.y1 - in.y0, 80);  // several lines
+}
+
+TEST_F(OverlayTest, ImagesFillTheirRectAndLaterSiblingsDrawOnTop) {
+    GameObject* back = MakeElement(app, "back", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    back->AddComponent<Image>()->color = Color(0, 0, 1);
+    GameObject* front = MakeElement(app, "front", canvas, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                    {0.5f, 0.5f}, {200, 200});
+    front->AddComponent<Image>()->color = Color(1, 0, 0);
+    // Half-transparent green over the red's right half.
+    GameObject* glass = MakeElement(app, "glass", canvas, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                    {0, 0.5f}, {200, 200});
+    glass->AddComponent<Image>()->color = Color(0, 1, 0, 0.5f);
+
+    auto px = Frame();
+    auto expect = [&](int x, int y, int r, int g, int b) {
+        const uint8_t* p = At(px, x, y);
+        EXPECT_NEAR(p[0], r, 3) << x << "," << y;
+        EXPECT_NEAR(p[1], g, 3) << x << "," << y;
+        EXPECT_NEAR(p[2], b, 3) << x << "," << y;
+    };
+    expect(5, 5, 0, 0, 255);        // the backdrop reaches the corners
+    expect(534, 954, 0, 0, 255);
+    expect(230, 480, 255, 0, 0);    // red square: 220..320 x 430..530
+    expect(300, 480, 128, 128, 0);  // green glass over red
+    expect(330, 480, 0, 128, 128);  // glass over the blue backdrop
+    expect(215, 480, 0, 0, 255);
+
+    // Put the red square last: it now covers the glass.
+    front->transform().SetAsLastSibling();
+    px = Frame();
+    expect(300, 480, 255, 0, 0);
+}
+
+TEST_F(OverlayTest, MissingFontIsReportedOnceAndNothingBreaks) {
+    ui->SetFontPath("/nonexistent/font.ttf");
+    GameObject* go = MakeElement(app, "t", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                 {400, 200});
+    go->AddComponent<Label>()->text = "x1";
+    LogCapture log;
+    Frame();
+    Frame();
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("/nonexistent/font.ttf", LogLevel::Error));
+}
