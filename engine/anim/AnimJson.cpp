@@ -1,29 +1,20 @@
 // File reading and strict member checks shared by the clip and controller loaders.
 #include "engine/anim/AnimJson.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/run/World.h"
+#include "engine/scene/SceneLoader.h"
 
 namespace zel::animjson {
 
-bool ReadFile(World& world, const std::string& path, Json& out, std::string& error) {
-    std::ifstream in(world.ContentPath(path), std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open " + world.ContentPath(path).string();
-        return false;
-    }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    try {
-        out = Json::parse(buf.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        error = path + ": not valid JSON: " + e.what();
-        return false;
-    }
+bool ReadFile(World& world, const std::string& path, std::string& file, Json& out,
+              std::string& error) {
+    std::filesystem::path full = world.ContentPath(path);
+    file = SceneLoader::DisplayPath(full);
+    std::string text;
+    if (!SceneLoader::ReadFile(full, text, error)) return false;
+    if (!SceneLoader::ParseJson(text, file, out, error)) return false;
     if (!out.is_object()) {
-        error = path + ": expected a JSON object at the top";
+        error = file + ": expected a JSON object at the top";
         return false;
     }
     return true;

@@ -14,8 +14,10 @@ class World;
 
 namespace animjson {
 
-// Reads and parses a content file; false with "path: what went wrong".
-bool ReadFile(World& world, const std::string& path, Json& out, std::string& error);
+// Reads and parses a content file, as the scene loader does; `file` gets the name to use in
+// messages. False with "file: what went wrong".
+bool ReadFile(World& world, const std::string& path, std::string& file, Json& out,
+              std::string& error);
 
 // Path helpers for messages: Key("bones", 2) -> "bones[2]", Join("a", "b") -> "a.b".
 std::string Index(std::string_view base, size_t i);

@@ -303,10 +303,16 @@ std::shared_ptr<AnimationClip> AssetTraits<AnimationClip>::Load(World& world,
                                                                 const std::string& path,
                                                                 std::string& error) {
     Json j;
-    if (!animjson::ReadFile(world, path, j, error)) return nullptr;
-    std::string err;
-    auto clip = AnimationClip::FromJson(j, err);
-    if (!clip) error = path + ": " + err;
+    std::string file, err;
+    if (!animjson::ReadFile(world, path, file, j, error)) return nullptr;
+    std::shared_ptr<AnimationClip> clip;
+    try {
+        clip = AnimationClip::FromJson(j, err);
+    } catch (const std::exception& e) {
+        // A JSON access that slipped past the checks: still a load error, never a crash.
+        err = e.what();
+    }
+    if (!clip) error = file + ": " + err;
     return clip;
 }
 

@@ -349,10 +349,16 @@ std::shared_ptr<AnimatorController> AssetTraits<AnimatorController>::Load(World&
                                                                           const std::string& path,
                                                                           std::string& error) {
     Json j;
-    if (!animjson::ReadFile(world, path, j, error)) return nullptr;
-    std::string err;
-    auto c = AnimatorController::FromJson(world, j, err);
-    if (!c) error = path + ": " + err;
+    std::string file, err;
+    if (!animjson::ReadFile(world, path, file, j, error)) return nullptr;
+    std::shared_ptr<AnimatorController> c;
+    try {
+        c = AnimatorController::FromJson(world, j, err);
+    } catch (const std::exception& e) {
+        // A JSON access that slipped past the checks: still a load error, never a crash.
+        err = e.what();
+    }
+    if (!c) error = file + ": " + err;
     return c;
 }
 

@@ -6,6 +6,7 @@
 
 #include "AnimFixture.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Template.h"
 
 using namespace zel;
 
@@ -30,16 +31,6 @@ ZEL_COMPONENT(ThrowProbe) {
     r.Method("ThrowEnded", &ThrowProbe::ThrowEnded);
 }
 
-// Enough of a scene loader's context to read one field.
-struct FieldContext : LoadContext {
-    World* w;
-    std::string f = "scenes/test.json";
-    explicit FieldContext(World& world) : w(&world) {}
-    World& world() override { return *w; }
-    const std::string& file() const override { return f; }
-    void ResolveLater(const Json&, std::function<bool(GameObject&, std::string&)>) override {}
-};
-
 class AnimationAssetsTest : public test::AnimFixture {};
 
 TEST_F(AnimationAssetsTest, BadFilesNameTheFileAndTheJsonPath) {
@@ -50,8 +41,10 @@ TEST_F(AnimationAssetsTest, BadFilesNameTheFileAndTheJsonPath) {
         std::vector<std::string> expected;  // parts of the message
     };
     const std::vector<Case> cases = {
-        {{}, "animations/none.controller.json", {"animations/none.controller.json", "cannot open"}},
-        {{{"c.json", R"({"states": [)"}}, "c.json", {"c.json: not valid JSON"}},
+        {{},
+         "animations/none.controller.json",
+         {"animations/none.controller.json: file not found"}},
+        {{{"c.json", R"({"states": [)"}}, "c.json", {"c.json: line 1"}},
         {{{"c.json", R"({"states": [{"name": "A", "colour": 1}]})"}},
          "c.json",
          {"c.json: states[0].colour: unknown member"}},
@@ -77,7 +70,7 @@ TEST_F(AnimationAssetsTest, BadFilesNameTheFileAndTheJsonPath) {
           {"animations/bad.clip.json",
            R"({"bones": [{"path": "Hips", "position": {"y": [[0, 1], [0.5, 2], [0.4, 3]]}}]})"}},
          "c.json",
-         {"c.json: states[0].clip: animations/bad.clip.json: bones[0].position.y.keys[2]:",
+         {"c.json: states[0].clip: ", "animations/bad.clip.json: bones[0].position.y.keys[2]:",
           "increase"}},
         {{{"c.json",
            R"({"states": [{"name": "A", "clip": {"length": 1, "events": [{"time": 0.5}]}}]})"}},
@@ -111,18 +104,28 @@ TEST_F(AnimationAssetsTest, BadFilesNameTheFileAndTheJsonPath) {
 }
 
 TEST_F(AnimationAssetsTest, SceneDataNamesTheControllerByContentPath) {
-    Write("animations/a.controller.json", R"({"states": [{"name": "Only"}]})");
-    auto* a = App().Create("rig")->AddComponent<Animator>();
-    const FieldInfo* field = TypeRegistry::Get().Of<Animator>()->FindField("controller");
-    ASSERT_TRUE(field);
-    FieldContext ctx(App().world());
+    Write("animations/a.controller.json", R"({"states": [{"name": "Only", "loop": true,
+        "clip": {"tangents": "linear", "bones": [{"path": "Hips", "position": {"y": [[0, 0], [1, 1]]}}]}}]})");
+    Write("animations/b.controller.json", R"({"states": [{"name": "Only", "spede": 1}]})");
     std::string err;
-    ASSERT_TRUE(field->read(*a, Json("animations/a.controller.json"), ctx, err)) << err;
-    EXPECT_TRUE(a->IsInState("Only"));
-    EXPECT_EQ(a->controller(), Controller("animations/a.controller.json")) << "shared, loaded once";
+    auto tpl = Template::FromText(App().world(), R"({"name": "rig", "children": [{"name": "Hips"}],
+        "components": [{"type": "Animator", "controller": "animations/a.controller.json", "speed": 2}]})",
+                                  "templates/rig.json", err);
+    ASSERT_TRUE(tpl) << err;
+    GameObject* a = Instantiate(App().world(), *tpl);
+    GameObject* b = Instantiate(App().world(), *tpl);
+    App().Step(0.125f);
+    auto* animator = a->GetComponent<Animator>();
+    EXPECT_TRUE(animator->IsInState("Only"));
+    EXPECT_EQ(animator->controller(), b->GetComponent<Animator>()->controller()) << "loaded once";
+    EXPECT_NEAR(a->transform().Find("Hips")->localPosition().y, 0.25f, 1e-5f) << "at speed 2";
 
-    EXPECT_FALSE(field->read(*a, Json("animations/missing.json"), ctx, err));
-    EXPECT_NE(err.find("animations/missing.json"), std::string::npos) << err;
+    EXPECT_FALSE(Template::FromText(App().world(), R"({"name": "rig", "components": [
+        {"type": "Animator", "controller": "animations/b.controller.json"}]})",
+                                    "templates/bad.json", err));
+    for (const char* part :
+         {"templates/bad.json", "controller", "b.controller.json: states[0].spede"})
+        EXPECT_NE(err.find(part), std::string::npos) << err;
 }
 
 // The player's animated body as the rig README describes it.
