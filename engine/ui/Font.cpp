@@ -263,7 +263,7 @@ void Font::Layout(std::string_view text, const TextStyle& style, Vec2 rectMin, V
             const Glyph* g = glyphOf(i);
             float k = chars_[i].size / kBakeSize;
             if (i > b) pen += Kern(glyphOf(i - 1), g) * k;
-            if (g->x1 > g->x0 && g->y1 > g->y0) {
+            if (chars_[i].cp != ' ' && g->x1 > g->x0 && g->y1 > g->y0) {
                 GlyphQuad q;
                 q.p0 = {pen + g->x0 * k, baseline - g->y1 * k};
                 q.p1 = {pen + g->x1 * k, baseline - g->y0 * k};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "GlTestContext.h"
 #include "UiBuild.h"
@@ -167,4 +168,35 @@ TEST_F(OverlayTest, MissingFontIsReportedOnceAndNothingBreaks) {
     Frame();
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains("/nonexistent/font.ttf", LogLevel::Error));
+}
+
+TEST_F(OverlayTest, SpritesDrawUprightAndTinted) {
+    // 2 x 2 picture, top row first: red, green / blue, white.
+    auto sprite = Sprite::FromPixels(2, 2, {255, 0, 0, 255, 0, 255, 0, 255,  //
+                                            0, 0, 255, 255, 255, 255, 255, 255});
+    GameObject* go = MakeElement(app, "pic", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                 {400, 400});
+    Image* img = go->AddComponent<Image>();
+    img->sprite = sprite;
+    // Pixels 170..370 x 380..580; sample the middle of each quarter.
+    auto px = Frame();
+    auto rgb = [&](int x, int y) {
+        const uint8_t* p = At(px, x, y);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(rgb(200, 550), (std::array<int, 3>{255, 0, 0}));    // upper left
+    EXPECT_EQ(rgb(340, 550), (std::array<int, 3>{0, 255, 0}));    // upper right
+    EXPECT_EQ(rgb(200, 410), (std::array<int, 3>{0, 0, 255}));    // lower left
+    EXPECT_EQ(rgb(340, 410), (std::array<int, 3>{255, 255, 255}));
+    img->color = Color(0.5f, 0.5f, 0.5f);
+    // New pixels reach the GPU once the version changes.
+    sprite->pixels[0] = 0;
+    sprite->pixels[2] = 255;
+    ++sprite->version;
+    px = Frame();
+    auto ul = rgb(200, 550);
+    EXPECT_NEAR(ul[0], 0, 2);
+    EXPECT_NEAR(ul[2], 128, 2);
+    auto lr = rgb(340, 410);
+    EXPECT_NEAR(lr[1], 128, 2);
 }
