@@ -1,5 +1,15 @@
 // Scene and template files: JSON (comments allowed) read into a checked SceneDesc, then built into
 // live objects. Every error names the file, the JSON path and what was expected.
+//
+// A scene file is {"objects": [object, ...]}; a template file is one object. An object:
+//   {"name": "Rig", "tag": "Player", "layer": "Void", "active": true, "id": "rig",
+//    "transform": {"position": [x, y, z], "rotation": [ex, ey, ez] or {"x","y","z","w"},
+//                  "scale": [x, y, z] or s},
+//    "components": [{"type": "TypeName", "enabled": true, "<field>": value, ...}],
+//    "children": [object, ...]}
+// Only "name" is required. A reference to an object or component of the same file is
+// {"ref": "id"} or {"ref": "path/of/names"} (in a scene from a root's name, in a template from
+// below the root); assets and templates are content paths ("templates/player.json").
 #pragma once
 
 #include <filesystem>

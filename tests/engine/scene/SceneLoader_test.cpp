@@ -87,9 +87,6 @@ ZEL_COMPONENT(ProbeMover) {
     r.Field("placements", &ProbeMover::placements);
 }
 
-struct ProbeOther : Component {};
-ZEL_COMPONENT(ProbeOther) {}
-
 std::filesystem::path DataDir() {
     return std::filesystem::path(ZEL_SOURCE_DIR) / "tests/engine/scene/data";
 }
