@@ -1,9 +1,10 @@
 // Text layout with the real font: colour and size tags, line breaks, the font path setting.
+#include "engine/ui/Font.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "engine/ui/Font.h"
 #include "engine/ui/UiModule.h"
 #include "support/HeadlessApp.h"
 
