@@ -1,0 +1,34 @@
+// MeshCollider: a collider from triangle data, either its convex hull (can move with a body) or
+// the exact triangles (static only).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/Collider.h"
+
+namespace zel {
+
+class MeshCollider : public Collider {
+public:
+    bool convex = false;
+
+    // Replaces the geometry (local positions and triangle index triples); the shape is rebuilt at
+    // the next physics step.
+    void SetMesh(std::vector<Vec3> vertices, std::vector<uint32_t> triangles);
+    const std::vector<Vec3>& vertices() const { return vertices_; }
+    const std::vector<uint32_t>& triangles() const { return triangles_; }
+
+    ShapeKey shapeKey() const override {
+        return {{static_cast<float>(meshVersion_), convex ? 1.0f : 0.0f, 0, 0, 0}};
+    }
+    btCollisionShape* BuildShape(const Vec3& scale) const override;
+    bool canBeDynamic() const override { return convex; }
+
+private:
+    std::vector<Vec3> vertices_;
+    std::vector<uint32_t> triangles_;
+    int meshVersion_ = 0;
+};
+
+}  // namespace zel

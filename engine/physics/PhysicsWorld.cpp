@@ -1,0 +1,1091 @@
+// The Bullet simulation behind the physics components: keeping Bullet's objects in step with the
+// scene, the fixed step with our own drag, contact events from the manifolds, and ray queries.
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsProxies.h"
+#include "engine/run/World.h"
+#include "engine/scene/GameObject.h"
+
+namespace zel {
+namespace {
+
+// Solid shapes closer than this count as touching (Bullet keeps points up to its breaking
+// threshold, 0.02, and a resting contact hovers around zero).
+constexpr float kContactOffset = 0.01f;
+
+Pose WorldPose(const Transform& t) {
+    return {t.position(), t.rotation()};
+}
+
+struct FilterInfo {
+    bool valid = false;
+    int layer = 0;
+    const BodyProxy* owner = nullptr;
+};
+
+FilterInfo Info(const btCollisionObject* o) {
+    FilterInfo f;
+    if (!o) return f;
+    if (o->getUserIndex() == kColliderProxy) {
+        auto* cp = static_cast<const ColliderProxy*>(o->getUserPointer());
+        f = {true, cp->layer, cp->owner};
+    } else if (o->getUserIndex() == kBodyProxy) {
+        auto* bp = static_cast<const BodyProxy*>(o->getUserPointer());
+        f = {true, bp->layer, bp};
+    }
+    return f;
+}
+
+// Which pairs Bullet looks at: the layer matrix decides, static colliders never meet each other
+// (the tower's triggers and walls turn together), and parts of one body never meet.
+struct LayerFilter final : btOverlapFilterCallback {
+    const ProjectSettings* settings = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        FilterInfo a = Info(static_cast<const btCollisionObject*>(p0->m_clientObject));
+        FilterInfo b = Info(static_cast<const btCollisionObject*>(p1->m_clientObject));
+        if (!a.valid || !b.valid) return false;
+        if (!a.owner && !b.owner) return false;
+        if (a.owner == b.owner) return false;
+        return settings->LayersCollide(a.layer, b.layer);
+    }
+};
+
+// The collider behind a contact or hit: compound children are told apart by child index.
+ColliderProxy* Resolve(const btCollisionObject* o, int childIndex) {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kColliderProxy)
+        return static_cast<ColliderProxy*>(o->getUserPointer());
+    if (o->getUserIndex() == kBodyProxy) {
+        auto* bp = static_cast<BodyProxy*>(o->getUserPointer());
+        if (bp->children.empty()) return nullptr;
+        if (childIndex < 0 || childIndex >= static_cast<int>(bp->children.size())) childIndex = 0;
+        return bp->children[static_cast<size_t>(childIndex)];
+    }
+    return nullptr;
+}
+
+bool IsDynamic(const ColliderProxy* cp) {
+    return cp->owner && !cp->owner->kinematic;
+}
+
+Vec3 LinearFactor(uint32_t c) {
+    return {c & kFreezePositionX ? 0.0f : 1.0f, c & kFreezePositionY ? 0.0f : 1.0f,
+            c & kFreezePositionZ ? 0.0f : 1.0f};
+}
+Vec3 AngularFactor(uint32_t c) {
+    return {c & kFreezeRotationX ? 0.0f : 1.0f, c & kFreezeRotationY ? 0.0f : 1.0f,
+            c & kFreezeRotationZ ? 0.0f : 1.0f};
+}
+
+// The nearest active Rigidbody at or above `go`.
+Rigidbody* NearestBody(GameObject& go) {
+    for (Transform* t = &go.transform(); t; t = t->parent())
+        for (auto& c : t->gameObject().components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()))
+                if (rb->isActiveAndEnabled() && !rb->IsDestroyPending()) return rb;
+    return nullptr;
+}
+
+int Depth(const Transform& t) {
+    int d = 0;
+    for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+struct Touch {
+    uint64_t key = 0;
+    ColliderProxy* a = nullptr;  // lower id
+    ColliderProxy* b = nullptr;
+    bool trigger = false;
+    int contactCount = 0;
+    Vec3 point[Collision::kMaxContacts];
+    Vec3 normalOnB[Collision::kMaxContacts];  // from b towards a
+    float separation[Collision::kMaxContacts];
+};
+
+struct Event {
+    Ref<Collider> a, b;
+    Ref<Rigidbody> bodyA, bodyB;
+    bool trigger = false;
+    Vec3 velocityA{0.0f}, velocityB{0.0f};
+    int contactCount = 0;
+    Vec3 point[Collision::kMaxContacts];
+    Vec3 normalOnB[Collision::kMaxContacts];
+    float separation[Collision::kMaxContacts];
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    World* world = nullptr;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    LayerFilter filter;
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+
+    std::vector<std::unique_ptr<ColliderProxy>> colliders;
+    std::vector<std::unique_ptr<BodyProxy>> bodies;  // parents before children
+    std::vector<std::unique_ptr<JointProxy>> joints;
+    std::vector<Collider2D*> colliders2D;
+    uint32_t nextId = 1;
+
+    std::vector<Touch> touches;
+    std::vector<uint64_t> previous, currentKeys;
+    std::vector<Event> events;
+
+    explicit Impl(World& w) : world(&w) {
+        filter.settings = &w.settings();
+        CreateBullet();
+    }
+    ~Impl() { DestroyAll(); }
+
+    void CreateBullet() {
+        config = std::make_unique<btDefaultCollisionConfiguration>();
+        dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+        // Kinematic statics meeting each other is expected here; no console warning for it.
+        dispatcher->setDispatcherFlags(dispatcher->getDispatcherFlags() |
+                                       btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
+        broadphase = std::make_unique<btDbvtBroadphase>();
+        broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                             solver.get(), config.get());
+        gravity = world->settings().gravity;
+        dynamics->setGravity(ToBt(gravity));
+        previous.clear();
+    }
+
+    void DestroyAll() {
+        for (auto& j : joints) RemoveJoint(*j);
+        for (auto& b : bodies) TearDownBody(*b);
+        for (auto& c : colliders) TearDownCollider(*c);
+        for (auto& c : colliders)
+            if (c->collider) c->collider->proxy_ = nullptr;
+        for (auto& b : bodies)
+            if (b->body) b->body->proxy_ = nullptr;
+        for (auto& j : joints)
+            if (j->joint) j->joint->proxy_ = nullptr;
+        for (auto* c : colliders2D) c->registered_ = false;
+        joints.clear();
+        bodies.clear();
+        colliders.clear();
+        colliders2D.clear();
+    }
+
+    // ---- tearing down and building -------------------------------------------------------
+
+    void RemoveJoint(JointProxy& jp) {
+        if (!jp.constraint) return;
+        dynamics->removeConstraint(jp.constraint.get());
+        jp.constraint.reset();
+        jp.a = jp.b = nullptr;
+    }
+
+    void TearDownBody(BodyProxy& bp) {
+        if (!bp.rb) return;
+        for (auto& j : joints)
+            if (j->constraint && (j->a == bp.rb.get() || j->b == bp.rb.get())) RemoveJoint(*j);
+        if (bp.body && !bp.kinematic) {
+            // Kept while out of the simulation, so a body switched back on goes on moving.
+            bp.body->velocity_ = FromBt(bp.rb->getLinearVelocity());
+            bp.body->angularVelocity_ = FromBt(bp.rb->getAngularVelocity());
+        }
+        dynamics->removeRigidBody(bp.rb.get());
+        bp.rb.reset();
+        bp.motion.reset();
+        bp.compound.reset();
+        for (ColliderProxy* c : bp.children) c->childIndex = -1;
+        bp.children.clear();
+        bp.rebuild = true;
+    }
+
+    void TearDownCollider(ColliderProxy& cp) {
+        if (cp.mode == ColliderProxy::Mode::Child && cp.owner) {
+            // The body's compound still holds the shape until it is rebuilt this sync.
+            cp.owner->rebuild = true;
+            auto& ch = cp.owner->children;
+            for (auto*& c : ch)
+                if (c == &cp) c = nullptr;
+        }
+        if (cp.object) {
+            if (auto* rb = btRigidBody::upcast(cp.object.get()))
+                dynamics->removeRigidBody(rb);
+            else
+                dynamics->removeCollisionObject(cp.object.get());
+        }
+        cp.object.reset();
+        cp.motion.reset();
+        cp.mode = ColliderProxy::Mode::None;
+        cp.owner = nullptr;
+        cp.id = 0;
+        cp.childIndex = -1;
+        // The shape goes last: a compound may still point at it until its body is rebuilt.
+    }
+
+    void PlaceStandalone(ColliderProxy& cp) {
+        Transform& t = cp.collider->transform();
+        cp.version = t.version();
+        btTransform bt = ToBt(Mul(WorldPose(t), Offset(cp.center * cp.scale)));
+        if (cp.motion) cp.motion->setWorldTransform(bt);
+        cp.object->setWorldTransform(bt);
+        cp.object->setInterpolationWorldTransform(bt);
+    }
+
+    void BuildStandalone(ColliderProxy& cp) {
+        Collider& c = *cp.collider;
+        cp.layer = c.gameObject().layer();
+        cp.mode = ColliderProxy::Mode::Standalone;
+        cp.id = nextId++;
+        if (cp.trigger) {
+            auto obj = std::make_unique<btCollisionObject>();
+            obj->setCollisionShape(cp.shape.get());
+            obj->setCollisionFlags(obj->getCollisionFlags() |
+                                   btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                   btCollisionObject::CF_KINEMATIC_OBJECT);
+            cp.object = std::move(obj);
+        } else {
+            // A static collider is a kinematic body: it follows its transform, and Bullet gives
+            // it the velocity of that motion (a turning tower carries what rests on it).
+            cp.motion = std::make_unique<btDefaultMotionState>();
+            btRigidBody::btRigidBodyConstructionInfo ci(0, cp.motion.get(), cp.shape.get());
+            ci.m_friction = 0.6f;
+            auto rb = std::make_unique<btRigidBody>(ci);
+            rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            cp.object = std::move(rb);
+        }
+        cp.object->forceActivationState(DISABLE_DEACTIVATION);
+        cp.object->setUserIndex(kColliderProxy);
+        cp.object->setUserPointer(&cp);
+        PlaceStandalone(cp);
+        if (auto* rb = btRigidBody::upcast(cp.object.get()))
+            dynamics->addRigidBody(rb, 1, -1);
+        else
+            dynamics->addCollisionObject(cp.object.get(), 1, -1);
+    }
+
+    void ApplyBodySettings(BodyProxy& bp) {
+        Rigidbody& r = *bp.body;
+        btRigidBody& rb = *bp.rb;
+        bp.useGravity = r.useGravity;
+        bp.constraints = r.constraints;
+        bp.ccd = r.collisionDetectionMode;
+        if (!bp.kinematic) {
+            bp.mass = std::max(r.mass, 1e-4f);
+            btVector3 inertia(0, 0, 0);
+            if (bp.children.size() == 1 && bp.compound->getNumChildShapes() == 1 &&
+                bp.compound->getChildTransform(0).getBasis() == btMatrix3x3::getIdentity())
+                bp.compound->getChildShape(0)->calculateLocalInertia(bp.mass, inertia);
+            else if (bp.compound->getNumChildShapes() > 0)
+                bp.compound->calculateLocalInertia(bp.mass, inertia);
+            else
+                inertia = btVector3(1, 1, 1) * (0.1f * bp.mass);
+            rb.setMassProps(bp.mass, inertia);
+            rb.updateInertiaTensor();
+        }
+        int flags = rb.getFlags();
+        if (r.useGravity) {
+            rb.setFlags(flags & ~BT_DISABLE_WORLD_GRAVITY);
+            rb.setGravity(ToBt(gravity));
+        } else {
+            rb.setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
+            rb.setGravity(btVector3(0, 0, 0));
+        }
+        rb.setLinearFactor(ToBt(LinearFactor(r.constraints)));
+        rb.setAngularFactor(ToBt(AngularFactor(r.constraints)));
+        if (r.collisionDetectionMode != CollisionDetectionMode::Discrete &&
+            bp.compound->getNumChildShapes() > 0) {
+            btVector3 mn, mx;
+            bp.compound->getAabb(btTransform::getIdentity(), mn, mx);
+            btVector3 ext = mx - mn;
+            float e = std::min({ext.x(), ext.y(), ext.z()});
+            rb.setCcdMotionThreshold(e * 0.5f);
+            rb.setCcdSweptSphereRadius(e * 0.4f);
+        } else {
+            rb.setCcdMotionThreshold(0);
+            rb.setCcdSweptSphereRadius(0);
+        }
+    }
+
+    void BuildBody(BodyProxy& bp) {
+        Rigidbody& r = *bp.body;
+        Transform& t = r.transform();
+        Pose objPose = WorldPose(t);
+        Pose invObj = Inverse(objPose);
+        bp.children.clear();
+        for (auto& c : colliders)
+            if (c->collider && c->mode == ColliderProxy::Mode::Child && c->owner == &bp)
+                bp.children.push_back(c.get());
+        // Local poses of the shapes, and the centre of mass between them weighted by volume.
+        std::vector<Pose>& locals = scratchPoses;
+        locals.clear();
+        Vec3 com(0.0f);
+        float weight = 0;
+        for (ColliderProxy* c : bp.children) {
+            Pose p =
+                Mul(invObj, Mul(WorldPose(c->collider->transform()), Offset(c->center * c->scale)));
+            locals.push_back(p);
+            btVector3 mn, mx;
+            c->shape->getAabb(btTransform::getIdentity(), mn, mx);
+            btVector3 e = mx - mn;
+            float w = std::max(e.x() * e.y() * e.z(), 1e-6f);
+            com += p.position * w;
+            weight += w;
+        }
+        bp.com = weight > 0 ? com / weight : Vec3(0.0f);
+        bp.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(bp.children.size()));
+        for (size_t i = 0; i < bp.children.size(); ++i) {
+            ColliderProxy* c = bp.children[i];
+            Pose local = locals[i];
+            local.position -= bp.com;
+            bp.compound->addChildShape(ToBt(local), c->shape.get());
+            c->childIndex = static_cast<int>(i);
+            if (c->id == 0) c->id = nextId++;
+            c->version = c->collider->transform().version();
+        }
+        bp.kinematic = r.isKinematic;
+        bp.layer = r.gameObject().layer();
+        btTransform start = ToBt(Mul(objPose, Offset(bp.com)));
+        bp.motion = std::make_unique<btDefaultMotionState>(start);
+        btRigidBody::btRigidBodyConstructionInfo ci(bp.kinematic ? 0.0f : std::max(r.mass, 1e-4f),
+                                                    bp.motion.get(), bp.compound.get());
+        ci.m_friction = 0.6f;
+        ci.m_linearDamping = 0;  // drag is ours, applied before each step
+        ci.m_angularDamping = 0;
+        bp.rb = std::make_unique<btRigidBody>(ci);
+        btRigidBody& rb = *bp.rb;
+        rb.setUserIndex(kBodyProxy);
+        rb.setUserPointer(&bp);
+        if (bp.kinematic) {
+            rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            rb.forceActivationState(DISABLE_DEACTIVATION);
+        }
+        ApplyBodySettings(bp);
+        if (!bp.kinematic) {
+            Vec3 lf = LinearFactor(r.constraints), af = AngularFactor(r.constraints);
+            rb.setLinearVelocity(ToBt(r.velocity_ * lf));
+            rb.setAngularVelocity(ToBt(r.angularVelocity_ * af));
+            if (r.pendingForce_ != Vec3(0.0f)) rb.applyCentralForce(ToBt(r.pendingForce_));
+            if (r.pendingTorque_ != Vec3(0.0f)) rb.applyTorque(ToBt(r.pendingTorque_));
+        }
+        r.pendingForce_ = r.pendingTorque_ = Vec3(0.0f);
+        r.previous_ = r.current_ = objPose;
+        r.hasPoses_ = true;
+        r.teleport_ = false;
+        bp.version = t.version();
+        bp.depth = Depth(t);
+        bp.rebuild = false;
+        dynamics->addRigidBody(&rb, 1, -1);
+    }
+
+    bool BuildJoint(JointProxy& jp) {
+        Joint& j = *jp.joint;
+        Rigidbody* own = j.GetComponent<Rigidbody>();
+        if (!own || !own->proxy_ || !own->proxy_->rb) return false;
+        Rigidbody* other = j.connectedBody.get();
+        BodyProxy* ob = other ? other->proxy_ : nullptr;
+        if (other && (!ob || !ob->rb)) return false;
+        btRigidBody* a = own->proxy_->rb.get();
+        btRigidBody* b = ob ? ob->rb.get() : nullptr;
+        if (jp.constraint && jp.a == a && jp.b == b) return true;
+        RemoveJoint(jp);
+        if (!j.captured_) j.CaptureFrames();
+        btTransform fa = ToBt(Mul(Offset(-own->proxy_->com), {j.framePosA_, j.frameRotA_}));
+        btTransform fb = ob ? ToBt(Mul(Offset(-ob->com), {j.framePosB_, j.frameRotB_}))
+                            : ToBt(Pose{j.framePosB_, j.frameRotB_});
+        jp.constraint.reset(j.Build(*a, b, fa, fb));
+        if (!jp.constraint) return false;
+        jp.a = a;
+        jp.b = b;
+        dynamics->addConstraint(jp.constraint.get(), !j.enableCollision);
+        return true;
+    }
+
+    std::vector<Pose> scratchPoses;
+
+    // ---- keeping Bullet in step with the scene --------------------------------------------
+
+    // Cheap checks made at every step; true when the structure has to be looked at again.
+    bool Poll() {
+        bool structural = false;
+        for (auto& cpp : colliders) {
+            ColliderProxy& cp = *cpp;
+            Collider* c = cp.collider;
+            if (!c) {
+                structural = true;
+                continue;
+            }
+            bool active = c->isActiveAndEnabled() && !c->IsDestroyPending();
+            if (active != (cp.mode != ColliderProxy::Mode::None)) {
+                structural = true;
+                continue;
+            }
+            if (!active) continue;
+            if (c->isTrigger != cp.trigger || !(c->shapeKey() == cp.key) || c->center != cp.center)
+                structural = true;
+            Transform& t = c->transform();
+            if (t.version() != cp.version && t.lossyScale() != cp.scale) structural = true;
+            if (cp.mode == ColliderProxy::Mode::Standalone && c->gameObject().layer() != cp.layer) {
+                // A new filter only applies to pairs found from now on: leave and come back.
+                cp.layer = c->gameObject().layer();
+                if (auto* rb = btRigidBody::upcast(cp.object.get())) {
+                    dynamics->removeRigidBody(rb);
+                    dynamics->addRigidBody(rb, 1, -1);
+                } else {
+                    dynamics->removeCollisionObject(cp.object.get());
+                    dynamics->addCollisionObject(cp.object.get(), 1, -1);
+                }
+            }
+        }
+        for (auto& bpp : bodies) {
+            BodyProxy& bp = *bpp;
+            Rigidbody* r = bp.body;
+            if (!r) {
+                structural = true;
+                continue;
+            }
+            bool active = r->isActiveAndEnabled() && !r->IsDestroyPending();
+            if (active != (bp.rb != nullptr)) {
+                structural = true;
+                continue;
+            }
+            if (!active) continue;
+            if (r->isKinematic != bp.kinematic) {
+                bp.rebuild = true;
+                structural = true;
+                continue;
+            }
+            if (r->mass != bp.mass && !bp.kinematic)
+                ApplyBodySettings(bp);
+            else if (r->useGravity != bp.useGravity || r->constraints != bp.constraints ||
+                     r->collisionDetectionMode != bp.ccd)
+                ApplyBodySettings(bp);
+            if (r->gameObject().layer() != bp.layer) {
+                bp.layer = r->gameObject().layer();
+                dynamics->removeRigidBody(bp.rb.get());
+                dynamics->addRigidBody(bp.rb.get(), 1, -1);
+            }
+        }
+        for (auto& jp : joints) {
+            if (!jp->joint) {
+                structural = true;
+                continue;
+            }
+            bool want = jp->joint->isActiveAndEnabled() && !jp->joint->IsDestroyPending();
+            if (want != (jp->constraint != nullptr)) structural = true;
+        }
+        return structural;
+    }
+
+    void Restructure() {
+        // Joints of vanished components first: they point at bodies.
+        for (auto& jp : joints)
+            if (!jp->joint || !jp->joint->isActiveAndEnabled() || jp->joint->IsDestroyPending())
+                RemoveJoint(*jp);
+        std::erase_if(joints, [](const std::unique_ptr<JointProxy>& j) { return !j->joint; });
+
+        // Bodies that are gone or switched off leave the simulation.
+        for (auto& bp : bodies) {
+            bool active =
+                bp->body && bp->body->isActiveAndEnabled() && !bp->body->IsDestroyPending();
+            if (!active || bp->rebuild) TearDownBody(*bp);
+            if (!active) bp->rebuild = true;
+        }
+
+        // Colliders: work out where each belongs now; bodies that gain or lose a child are
+        // rebuilt before any shape is replaced, so no compound ever points at a freed shape.
+        using Mode = ColliderProxy::Mode;
+        for (auto& cpp : colliders) {
+            ColliderProxy& cp = *cpp;
+            Collider* c = cp.collider;
+            Mode want = Mode::None;
+            BodyProxy* owner = nullptr;
+            if (c && c->isActiveAndEnabled() && !c->IsDestroyPending()) {
+                Rigidbody* rb = NearestBody(c->gameObject());
+                owner = rb ? rb->proxy_ : nullptr;
+                want = (c->isTrigger || !owner) ? Mode::Standalone : Mode::Child;
+                if (want == Mode::Child && !c->canBeDynamic()) {
+                    if (!cp.warnedStatic)
+                        Log::Warning("physics: the triangle mesh collider on '" +
+                                     c->gameObject().name +
+                                     "' cannot move with a body; it stays static");
+                    cp.warnedStatic = true;
+                    want = Mode::Standalone;
+                    owner = nullptr;
+                }
+            }
+            cp.wantMode = want;
+            cp.wantOwner = owner;
+            cp.wantScale = c ? c->transform().lossyScale() : Vec3(1.0f);
+            cp.changed =
+                !(cp.mode == want && cp.owner == owner && c && cp.trigger == c->isTrigger &&
+                  cp.key == c->shapeKey() && cp.center == c->center && cp.scale == cp.wantScale);
+            if (!cp.changed) continue;
+            if (cp.mode == Mode::Child && cp.owner) cp.owner->rebuild = true;
+            if (want == Mode::Child) owner->rebuild = true;
+        }
+        for (auto& bp : bodies)
+            if (bp->rebuild && bp->rb) TearDownBody(*bp);
+        for (auto& cpp : colliders) {
+            ColliderProxy& cp = *cpp;
+            if (!cp.changed) continue;
+            cp.changed = false;
+            TearDownCollider(cp);
+            cp.shape.reset();
+            Collider* c = cp.collider;
+            if (cp.wantMode == Mode::None || !c) continue;
+            cp.trigger = c->isTrigger;
+            cp.key = c->shapeKey();
+            cp.center = c->center;
+            cp.scale = cp.wantScale;
+            cp.shape.reset(c->BuildShape(cp.scale));
+            cp.owner = cp.wantOwner;
+            if (cp.wantMode == Mode::Child)
+                cp.mode = Mode::Child;  // joins its body's compound below
+            else
+                BuildStandalone(cp);
+        }
+        std::erase_if(colliders,
+                      [](const std::unique_ptr<ColliderProxy>& c) { return !c->collider; });
+
+        // Bodies rebuilt around their current children.
+        std::erase_if(bodies, [](const std::unique_ptr<BodyProxy>& b) { return !b->body; });
+        for (auto& bp : bodies) {
+            bool active = bp->body->isActiveAndEnabled() && !bp->body->IsDestroyPending();
+            if (active && !bp->rb) BuildBody(*bp);
+        }
+        // Parents before children, so writing a parent's pose never moves a written child.
+        std::stable_sort(bodies.begin(), bodies.end(),
+                         [](const std::unique_ptr<BodyProxy>& a,
+                            const std::unique_ptr<BodyProxy>& b) { return a->depth < b->depth; });
+        for (auto& jp : joints)
+            if (jp->joint->isActiveAndEnabled() && !jp->joint->IsDestroyPending()) BuildJoint(*jp);
+    }
+
+    // Places what the scene moves: static colliders, triggers, kinematic bodies, teleports.
+    void Place() {
+        for (auto& cpp : colliders) {
+            ColliderProxy& cp = *cpp;
+            if (cp.mode != ColliderProxy::Mode::Standalone) continue;
+            if (cp.collider->transform().version() != cp.version) PlaceStandalone(cp);
+        }
+        for (auto& bpp : bodies) {
+            BodyProxy& bp = *bpp;
+            if (!bp.rb) continue;
+            Rigidbody& r = *bp.body;
+            Transform& t = r.transform();
+            if (bp.kinematic) {
+                if (r.moveTarget_ || t.version() != bp.version) {
+                    Pose target = r.moveTarget_ ? r.target_ : WorldPose(t);
+                    bp.motion->setWorldTransform(ToBt(Mul(target, Offset(bp.com))));
+                }
+            } else if (t.version() != bp.version || r.moveTarget_) {
+                Pose p = r.moveTarget_ ? r.target_ : WorldPose(t);
+                btTransform bt = ToBt(Mul(p, Offset(bp.com)));
+                bp.rb->setWorldTransform(bt);
+                bp.rb->setInterpolationWorldTransform(bt);
+                bp.motion->setWorldTransform(bt);
+                bp.rb->activate(true);
+                if (r.moveTarget_) t.SetPositionAndRotation(p.position, p.rotation);
+                r.moveTarget_ = false;
+                r.previous_ = r.current_ = p;
+                bp.version = t.version();
+            }
+            // Colliders on child objects of the body that have moved relative to it.
+            const Pose* invObj = nullptr;
+            Pose inv;
+            for (ColliderProxy* c : bp.children) {
+                if (!c || !c->collider) continue;
+                Transform& ct = c->collider->transform();
+                if (&ct == &t || ct.version() == c->version) continue;
+                if (!invObj) {
+                    inv = Inverse(WorldPose(t));
+                    invObj = &inv;
+                }
+                Pose local = Mul(inv, Mul(WorldPose(ct), Offset(c->center * c->scale)));
+                local.position -= bp.com;
+                bp.compound->updateChildTransform(c->childIndex, ToBt(local), true);
+                c->version = ct.version();
+            }
+        }
+    }
+
+    void PreStep(float dt) {
+        for (auto& bpp : bodies) {
+            BodyProxy& bp = *bpp;
+            if (!bp.rb || bp.kinematic) continue;
+            Rigidbody& r = *bp.body;
+            btRigidBody& rb = *bp.rb;
+            bp.preStep = rb.getWorldTransform();
+            if (!rb.isActive()) {
+                bp.preVelocity = Vec3(0.0f);
+                continue;
+            }
+            float lin = std::max(0.0f, 1.0f - r.drag * dt);
+            float ang = std::max(0.0f, 1.0f - r.angularDrag * dt);
+            if (lin != 1.0f) rb.setLinearVelocity(rb.getLinearVelocity() * lin);
+            if (ang != 1.0f) rb.setAngularVelocity(rb.getAngularVelocity() * ang);
+            bp.preVelocity = FromBt(rb.getLinearVelocity());
+        }
+    }
+
+    void WriteBack() {
+        for (auto& bpp : bodies) {
+            BodyProxy& bp = *bpp;
+            if (!bp.rb) continue;
+            Rigidbody& r = *bp.body;
+            Transform& t = r.transform();
+            if (bp.kinematic) {
+                Pose p = r.moveTarget_ ? r.target_ : WorldPose(t);
+                r.previous_ = r.current_;
+                r.current_ = p;
+                if (r.moveTarget_) t.SetPositionAndRotation(p.position, p.rotation);
+                r.moveTarget_ = false;
+                continue;
+            }
+            btRigidBody& rb = *bp.rb;
+            Pose p = Mul(FromBt(rb.getWorldTransform()), Offset(-bp.com));
+            uint32_t c = bp.constraints;
+            if (c & kFreezeAll) {
+                // Frozen values stay exactly as they were, whatever rounding the solver did.
+                if (c & kFreezePositionX) p.position.x = r.current_.position.x;
+                if (c & kFreezePositionY) p.position.y = r.current_.position.y;
+                if (c & kFreezePositionZ) p.position.z = r.current_.position.z;
+                if ((c & kFreezeRotation) == kFreezeRotation) p.rotation = r.current_.rotation;
+                btTransform bt = ToBt(Mul(p, Offset(bp.com)));
+                rb.setWorldTransform(bt);
+                rb.setInterpolationWorldTransform(bt);
+            }
+            r.previous_ = r.current_;
+            if (p.position == r.current_.position && p.rotation == r.current_.rotation) continue;
+            r.current_ = p;
+            t.SetPositionAndRotation(p.position, p.rotation);
+        }
+        // Versions after all writes: a parent's write moves its children's versions too.
+        for (auto& bpp : bodies) {
+            BodyProxy& bp = *bpp;
+            if (!bp.rb) continue;
+            bp.version = bp.body->transform().version();
+            for (ColliderProxy* c : bp.children)
+                if (c && c->collider) c->version = c->collider->transform().version();
+        }
+    }
+
+    // ---- contacts --------------------------------------------------------------------------
+
+    void CollectTouches() {
+        touches.clear();
+        int n = dispatcher->getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+            const btCollisionObject* o0 = m->getBody0();
+            const btCollisionObject* o1 = m->getBody1();
+            for (int k = 0; k < m->getNumContacts(); ++k) {
+                const btManifoldPoint& pt = m->getContactPoint(k);
+                ColliderProxy* a = Resolve(o0, pt.m_index0);
+                ColliderProxy* b = Resolve(o1, pt.m_index1);
+                if (!a || !b || a == b || !a->collider || !b->collider || !a->id || !b->id)
+                    continue;
+                bool trigger = a->trigger || b->trigger;
+                float d = pt.getDistance();
+                if (trigger ? d >= 0 : d > kContactOffset) continue;
+                if (!trigger && !IsDynamic(a) && !IsDynamic(b)) continue;
+                Vec3 normal = FromBt(pt.m_normalWorldOnB);  // from body1 towards body0
+                Vec3 point = FromBt(pt.m_positionWorldOnB);
+                if (a->id > b->id) {
+                    std::swap(a, b);
+                    normal = -normal;
+                }
+                uint64_t key = (static_cast<uint64_t>(a->id) << 32) | b->id;
+                if (touches.empty() || touches.back().key != key) {
+                    Touch t;
+                    t.key = key;
+                    t.a = a;
+                    t.b = b;
+                    t.trigger = trigger;
+                    touches.push_back(t);
+                }
+                Touch& t = touches.back();
+                if (t.contactCount < Collision::kMaxContacts) {
+                    t.point[t.contactCount] = point;
+                    t.normalOnB[t.contactCount] = normal;
+                    t.separation[t.contactCount] = d;
+                    ++t.contactCount;
+                }
+            }
+        }
+        std::sort(touches.begin(), touches.end(),
+                  [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    }
+
+    void MakeEvents() {
+        events.clear();
+        currentKeys.clear();
+        for (size_t i = 0; i < touches.size(); ++i) {
+            const Touch& t = touches[i];
+            if (!currentKeys.empty() && currentKeys.back() == t.key) continue;
+            currentKeys.push_back(t.key);
+            if (std::binary_search(previous.begin(), previous.end(), t.key)) continue;
+            Event e;
+            e.a = t.a->collider;
+            e.b = t.b->collider;
+            e.bodyA = t.a->owner ? t.a->owner->body : nullptr;
+            e.bodyB = t.b->owner ? t.b->owner->body : nullptr;
+            e.trigger = t.trigger;
+            if (t.a->owner && !t.a->owner->kinematic) e.velocityA = t.a->owner->preVelocity;
+            if (t.b->owner && !t.b->owner->kinematic) e.velocityB = t.b->owner->preVelocity;
+            e.contactCount = t.contactCount;
+            for (int k = 0; k < t.contactCount; ++k) {
+                e.point[k] = t.point[k];
+                e.normalOnB[k] = t.normalOnB[k];
+                e.separation[k] = t.separation[k];
+            }
+            events.push_back(std::move(e));
+        }
+        previous.swap(currentKeys);
+    }
+
+    static bool Receives(const Component& c, uint32_t bit) {
+        return (c.callbackMask() & bit) && c.enabled() && !c.IsDestroyPending() &&
+               c.gameObject().activeInHierarchy();
+    }
+
+    template <class F>
+    static void ForReceivers(GameObject& go, uint32_t bit, F&& f) {
+        auto& comps = go.components();
+        size_t n = comps.size();
+        for (size_t i = 0; i < n && i < comps.size(); ++i) {
+            Component* c = comps[i].get();
+            if (Receives(*c, bit)) f(*c);
+        }
+    }
+
+    // The objects that hear about a collider's contacts: its own, and its body's if different.
+    template <class F>
+    static void ForSides(Collider& self, Rigidbody* body, uint32_t bit, F&& f) {
+        GameObject* own = &self.gameObject();
+        ForReceivers(*own, bit, f);
+        if (body && &body->gameObject() != own) ForReceivers(body->gameObject(), bit, f);
+    }
+
+    void Deliver() {
+        for (size_t i = 0; i < events.size(); ++i) {
+            // Earlier callbacks may have switched either side off or destroyed it.
+            Event& e = events[i];
+            Collider* a = e.a.get();
+            Collider* b = e.b.get();
+            if (!a || !b) continue;
+            if (e.trigger) {
+                ForSides(*a, e.bodyA.get(), kCbTriggerEnter, [&](Component& c) {
+                    if (Collider* other = e.b.get()) c.OnTriggerEnter(*other);
+                });
+                if (!e.a.get() || !e.b.get()) continue;
+                ForSides(*b, e.bodyB.get(), kCbTriggerEnter, [&](Component& c) {
+                    if (Collider* other = e.a.get()) c.OnTriggerEnter(*other);
+                });
+                continue;
+            }
+            Collision col;
+            auto fill = [&](bool forA) {
+                Collider* self = (forA ? e.a : e.b).get();
+                Collider* other = (forA ? e.b : e.a).get();
+                if (!self || !other) return false;
+                col.collider = other;
+                col.rigidbody = (forA ? e.bodyB : e.bodyA).get();
+                col.gameObject = &other->gameObject();
+                col.transform = &other->transform();
+                col.relativeVelocity = forA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
+                col.contactCount = e.contactCount;
+                for (int k = 0; k < e.contactCount; ++k) {
+                    ContactPoint& cp = col.contacts[k];
+                    cp.point = e.point[k];
+                    cp.normal = forA ? e.normalOnB[k] : -e.normalOnB[k];
+                    cp.separation = e.separation[k];
+                    cp.thisCollider = self;
+                    cp.otherCollider = other;
+                }
+                return true;
+            };
+            if (fill(true))
+                ForSides(*a, e.bodyA.get(), kCbCollisionEnter, [&](Component& c) {
+                    if (fill(true)) c.OnCollisionEnter(col);
+                });
+            if (!e.a.get() || !e.b.get()) continue;
+            if (fill(false))
+                ForSides(*e.b.get(), e.bodyB.get(), kCbCollisionEnter, [&](Component& c) {
+                    if (fill(false)) c.OnCollisionEnter(col);
+                });
+        }
+        events.clear();
+    }
+};
+
+// ---- module ------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(World& w) : WorldModule(w), impl_(std::make_unique<Impl>(w)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+btDiscreteDynamicsWorld& PhysicsWorld::bullet() {
+    return *impl_->dynamics;
+}
+
+int PhysicsWorld::bodyCount() const {
+    int n = 0;
+    for (auto& b : impl_->bodies)
+        if (b->rb) ++n;
+    return n;
+}
+
+int PhysicsWorld::collisionObjectCount() const {
+    return impl_->dynamics->getNumCollisionObjects();
+}
+
+void PhysicsWorld::PhysicsStep(float dt) {
+    Impl& m = *impl_;
+    const Vec3& g = world().settings().gravity;
+    if (g != m.gravity) {
+        m.gravity = g;
+        m.dynamics->setGravity(ToBt(g));  // bodies without gravity keep their own flag
+    }
+    bool structural = m.Poll() || dirty_;
+    dirty_ = false;
+    if (structural) m.Restructure();
+    m.Place();
+    m.PreStep(dt);
+    m.dynamics->stepSimulation(dt, 0);
+    m.WriteBack();
+    ++steps_;
+}
+
+void PhysicsWorld::PhysicsEvents() {
+    Impl& m = *impl_;
+    m.CollectTouches();
+    m.MakeEvents();
+    m.Deliver();
+}
+
+void PhysicsWorld::SceneUnloaded() {
+    // A fresh Bullet world for the new scene: runs that start alike go on alike.
+    Impl& m = *impl_;
+    bool empty =
+        std::all_of(m.colliders.begin(), m.colliders.end(), [](auto& c) { return !c->collider; }) &&
+        std::all_of(m.bodies.begin(), m.bodies.end(), [](auto& b) { return !b->body; }) &&
+        std::all_of(m.joints.begin(), m.joints.end(), [](auto& j) { return !j->joint; });
+    if (!empty) return;
+    m.DestroyAll();
+    m.dynamics.reset();
+    m.CreateBullet();
+}
+
+float PhysicsWorld::InterpolationAlpha() const {
+    const Time& t = world().time;
+    if (t.fixedDeltaTime <= 0) return 1.0f;
+    return math::Clamp01((t.time - t.fixedTime) / t.fixedDeltaTime);
+}
+
+Mat4 PhysicsWorld::RenderMatrix(const Transform& t) const {
+    for (const Transform* p = &t; p; p = p->parent()) {
+        Rigidbody* rb = p->gameObject().GetComponent<Rigidbody>();
+        if (!rb) continue;
+        if (rb->interpolation != RigidbodyInterpolation::Interpolate || !rb->inWorld()) break;
+        return rb->InterpolationOffset(InterpolationAlpha()) * t.localToWorldMatrix();
+    }
+    return t.localToWorldMatrix();
+}
+
+// ---- registration ------------------------------------------------------------------------
+
+void PhysicsWorld::Register(Collider& c) {
+    dirty_ = true;
+    if (c.proxy_) return;
+    auto p = std::make_unique<ColliderProxy>();
+    p->collider = &c;
+    c.proxy_ = p.get();
+    impl_->colliders.push_back(std::move(p));
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+    dirty_ = true;
+    if (!c.proxy_) return;
+    c.proxy_->collider = nullptr;
+    c.proxy_ = nullptr;
+}
+
+void PhysicsWorld::Register(Rigidbody& b) {
+    dirty_ = true;
+    if (b.proxy_) return;
+    auto p = std::make_unique<BodyProxy>();
+    p->body = &b;
+    b.proxy_ = p.get();
+    impl_->bodies.push_back(std::move(p));
+}
+
+void PhysicsWorld::Unregister(Rigidbody& b) {
+    dirty_ = true;
+    if (!b.proxy_) return;
+    b.proxy_->body = nullptr;
+    b.proxy_ = nullptr;
+}
+
+void PhysicsWorld::Register(Joint& j) {
+    dirty_ = true;
+    if (j.proxy_) return;
+    auto p = std::make_unique<JointProxy>();
+    p->joint = &j;
+    j.proxy_ = p.get();
+    impl_->joints.push_back(std::move(p));
+}
+
+void PhysicsWorld::Unregister(Joint& j) {
+    dirty_ = true;
+    if (!j.proxy_) return;
+    j.proxy_->joint = nullptr;
+    j.proxy_ = nullptr;
+}
+
+void PhysicsWorld::Register(Collider2D& c) {
+    if (c.registered_) return;
+    c.registered_ = true;
+    impl_->colliders2D.push_back(&c);
+}
+
+void PhysicsWorld::Unregister(Collider2D& c) {
+    if (!c.registered_) return;
+    c.registered_ = false;
+    std::erase(impl_->colliders2D, &c);
+}
+
+// ---- queries -----------------------------------------------------------------------------
+
+namespace {
+
+struct ClosestRay final : btCollisionWorld::RayResultCallback {
+    uint32_t layerMask = 0;
+    bool hitTriggers = true;
+    ColliderProxy* hit = nullptr;
+    btVector3 normal{0, 0, 0};
+
+    static bool Usable(const ColliderProxy* cp) {
+        return cp && cp->collider && cp->collider->isActiveAndEnabled() &&
+               !cp->collider->IsDestroyPending();
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == kColliderProxy) {
+            auto* cp = static_cast<const ColliderProxy*>(o->getUserPointer());
+            return Usable(cp) && ((layerMask >> cp->layer) & 1u) && (hitTriggers || !cp->trigger);
+        }
+        if (o->getUserIndex() == kBodyProxy) {
+            auto* bp = static_cast<const BodyProxy*>(o->getUserPointer());
+            return bp->body && ((layerMask >> bp->layer) & 1u);
+        }
+        return false;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderProxy* cp = Resolve(r.m_collisionObject, child);
+        // A collider switched off since the last step is still inside its body's shape.
+        if (!Usable(cp) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        hit = cp;
+        normal = normalInWorld
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                           float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
+    float len = glm::length(direction);
+    if (!(len > 0) || !(maxDistance > 0)) return false;
+    Vec3 dir = direction / len;
+    // An unlimited ray ends just past the farthest corner of everything in the world, so the
+    // hit fraction keeps its precision.
+    btVector3 mn, mx;
+    impl_->broadphase->getBroadphaseAabb(mn, mx);
+    float reach = 0;
+    for (int i = 0; i < 8; ++i) {
+        Vec3 corner((i & 1) ? mx.x() : mn.x(), (i & 2) ? mx.y() : mn.y(),
+                    (i & 4) ? mx.z() : mn.z());
+        reach = std::max(reach, glm::length(corner - origin));
+    }
+    float length = std::min(maxDistance, reach + 1.0f);
+    if (!std::isfinite(length)) return false;
+    Vec3 to = origin + dir * length;
+    ClosestRay cb;
+    cb.layerMask = layerMask;
+    cb.hitTriggers = triggers == QueryTriggers::Collide ||
+                     (triggers == QueryTriggers::UseGlobal && queriesHitTriggers);
+    impl_->dynamics->rayTest(ToBt(origin), ToBt(to), cb);
+    if (!cb.hit) return false;
+    hit.collider = cb.hit->collider;
+    hit.rigidbody = cb.hit->mode == ColliderProxy::Mode::Child && cb.hit->owner
+                        ? cb.hit->owner->body
+                        : (cb.hit->owner ? cb.hit->owner->body : nullptr);
+    hit.distance = cb.m_closestHitFraction * length;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = glm::normalize(FromBt(cb.normal));
+    return true;
+}
+
+bool PhysicsWorld::RayIntersection2D(const Vec3& origin, const Vec3& direction, RaycastHit2D& hit,
+                                     float maxDistance, uint32_t layerMask) const {
+    float len = glm::length(direction);
+    if (!(len > 0)) return false;
+    Vec3 dir = direction / len;
+    if (std::fabs(dir.z) < 1e-8f) return false;  // the ray runs along the plane
+    bool found = false;
+    float best = maxDistance;
+    for (Collider2D* c : impl_->colliders2D) {
+        if (!c->isActiveAndEnabled() || c->IsDestroyPending()) continue;
+        if (!((layerMask >> c->gameObject().layer()) & 1u)) continue;
+        const Transform& t = c->transform();
+        Vec3 pos = t.position();
+        float d = (pos.z - origin.z) / dir.z;
+        if (d < 0 || d > best) continue;
+        Vec3 p = origin + dir * d;
+        Vec3 local = glm::conjugate(t.rotation()) * (p - pos);
+        Vec3 s = t.lossyScale();
+        if (!c->ContainsLocal(Vec2(local.x, local.y), Vec2(s.x, s.y))) continue;
+        found = true;
+        best = d;
+        hit.collider = c;
+        hit.point = p;
+        hit.distance = d;
+    }
+    return found;
+}
+
+namespace Physics {
+
+bool Raycast(World& world, const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+             float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
+    return world.Module<PhysicsWorld>().Raycast(origin, direction, hit, maxDistance, layerMask,
+                                                triggers);
+}
+
+bool GetRayIntersection(World& world, const Vec3& origin, const Vec3& direction, RaycastHit2D& hit,
+                        float maxDistance, uint32_t layerMask) {
+    return world.Module<PhysicsWorld>().RayIntersection2D(origin, direction, hit, maxDistance,
+                                                          layerMask);
+}
+
+}  // namespace Physics
+}  // namespace zel

@@ -1,0 +1,71 @@
+// PhysicsWorld: the world module that owns the Bullet simulation. It runs one fixed step per
+// PhysicsStep slot and delivers trigger and collision events in the PhysicsEvents slot.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Math.h"
+#include "engine/physics/Physics.h"
+#include "engine/run/WorldModule.h"
+
+class btDiscreteDynamicsWorld;
+
+namespace zel {
+
+class Collider;
+class Collider2D;
+class Rigidbody;
+class Joint;
+class Transform;
+
+class PhysicsWorld final : public WorldModule {
+public:
+    explicit PhysicsWorld(World& w);
+    ~PhysicsWorld() override;
+
+    void PhysicsStep(float dt) override;
+    void PhysicsEvents() override;
+    void SceneUnloaded() override;
+
+    // Whether ray casts with QueryTriggers::UseGlobal hit trigger colliders.
+    bool queriesHitTriggers = true;
+
+    // How far the frame's time lies between the last physics state and the next, in [0, 1]:
+    // the blend weight for Rigidbody::InterpolatedPose.
+    float InterpolationAlpha() const;
+    // World matrix to draw `t` with: its local-to-world matrix, moved by the interpolation of
+    // the nearest interpolating body up its parent chain (if any).
+    Mat4 RenderMatrix(const Transform& t) const;
+
+    bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                 uint32_t layerMask, QueryTriggers triggers);
+    bool RayIntersection2D(const Vec3& origin, const Vec3& direction, RaycastHit2D& hit,
+                           float maxDistance, uint32_t layerMask) const;
+
+    // Counts, for tests and measurements.
+    int bodyCount() const;
+    int collisionObjectCount() const;
+    long stepCount() const { return steps_; }
+    btDiscreteDynamicsWorld& bullet();
+
+    // Called by the components.
+    void Register(Collider& c);
+    void Unregister(Collider& c);
+    void Register(Rigidbody& b);
+    void Unregister(Rigidbody& b);
+    void Register(Joint& j);
+    void Unregister(Joint& j);
+    void Register(Collider2D& c);
+    void Unregister(Collider2D& c);
+    // Something changed that the next step must look at (enabling, activation, settings).
+    void MarkDirty() { dirty_ = true; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    bool dirty_ = true;
+    long steps_ = 0;
+};
+
+}  // namespace zel

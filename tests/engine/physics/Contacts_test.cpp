@@ -1,0 +1,170 @@
+// Trigger and collision events, layers, compounds, and callbacks that switch objects off.
+#include <gtest/gtest.h>
+
+#include "PhysicsScene.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/scene/Scene.h"
+
+using namespace zel;
+using test::kStep;
+
+TEST(Contacts, SphereFallingThroughTriggerEntersOnceAndAgainAfterComingBack) {
+    test::HeadlessApp app;
+    GameObject* zone = test::MakeBox(app, "zone", {0, 0, 0}, {2, 0.5f, 2}, true);
+    auto* zoneLog = zone->AddComponent<test::ContactLog>();
+    Rigidbody* ball = test::MakeBall(app, "ball", {0, 3, 0}, 0.3f);
+    auto* ballLog = ball->gameObject().AddComponent<test::ContactLog>();
+    app.Step(kStep, 60);  // 1.2 s: well through and below
+    ASSERT_LT(ball->transform().position().y, -1.0f);
+    EXPECT_EQ(zoneLog->triggers, 1);
+    EXPECT_EQ(ballLog->triggers, 1);
+    EXPECT_EQ(zoneLog->others, std::vector<std::string>{"ball"});
+    EXPECT_EQ(ballLog->others, std::vector<std::string>{"zone"});
+    EXPECT_EQ(zoneLog->collisions + ballLog->collisions, 0);
+    ball->transform().SetPosition({0, 3, 0});
+    ball->SetVelocity({0, 0, 0});
+    app.Step(kStep, 60);
+    EXPECT_EQ(zoneLog->triggers, 2);
+    EXPECT_EQ(ballLog->triggers, 2);
+}
+
+TEST(Contacts, FastBodyIsSeenByAThinTrigger) {
+    test::HeadlessApp app;
+    GameObject* zone = test::MakeBox(app, "zone", {0, 0, 0}, {4, 1, 4}, true);
+    auto* log = zone->AddComponent<test::ContactLog>();
+    Rigidbody* ball = test::MakeBall(app, "ball", {0, 5, 0}, 0.05f);
+    ball->useGravity = false;
+    ball->SetVelocity({0, -30, 0});
+    app.Step(kStep, 30);
+    ASSERT_LT(ball->transform().position().y, -5.0f);
+    EXPECT_EQ(log->triggers, 1);
+}
+
+TEST(Contacts, TriggerOnATurningParentMovesWithIt) {
+    test::HeadlessApp app;
+    GameObject* tower = app.Create("tower");
+    GameObject* zone = test::MakeBox(app, "zone", {5, 0, 0}, {1, 1, 1}, true, &tower->transform());
+    auto* log = zone->AddComponent<test::ContactLog>();
+    app.Step(kStep, 2);
+    tower->transform().SetLocalEulerAngles({0, 90, 0});  // +x turns onto -z
+    // One ball where the zone was, one where it is now.
+    Rigidbody* stale = test::MakeBall(app, "stale", {5, 2, 0}, 0.3f);
+    Rigidbody* fresh = test::MakeBall(app, "fresh", {0, 2, -5}, 0.3f);
+    app.Step(kStep, 50);
+    ASSERT_LT(stale->transform().position().y, -1.0f);
+    ASSERT_LT(fresh->transform().position().y, -1.0f);
+    EXPECT_EQ(log->others, std::vector<std::string>{"fresh"});
+    Bounds b = zone->GetComponent<BoxCollider>()->bounds();
+    EXPECT_NEAR(b.center.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(b.center.z, -5.0f, 1e-4f);
+}
+
+TEST(Contacts, LayerMatrixDecidesAndALayerChangeTakesEffectAtTheNextStep) {
+    test::HeadlessApp app;
+    ProjectSettings& s = app.world().settings();
+    int voidLayer = s.LayerIndex("Void");
+    ASSERT_GE(voidLayer, 0);
+    s.SetLayersCollide(voidLayer, 0, false);
+    GameObject* floor = test::MakeBox(app, "floor", {0, 0, 0}, {4, 1, 4});
+    floor->SetLayer(voidLayer);
+    Rigidbody* ball = test::MakeBall(app, "ball", {0, 2, 0}, 0.5f);
+    app.Step(kStep, 50);
+    EXPECT_LT(ball->transform().position().y, -1.0f);  // fell through
+    floor->SetLayer(0);
+    ball->transform().SetPosition({0, 2, 0});
+    ball->SetVelocity({0, 0, 0});
+    app.Step(kStep, 100);
+    EXPECT_NEAR(ball->transform().position().y, 1.0f, 0.05f);  // rests on top
+    // And back to "Void": the ball drops again.
+    floor->SetLayer(voidLayer);
+    app.Step(kStep, 30);
+    EXPECT_LT(ball->transform().position().y, 0.0f);
+}
+
+TEST(Contacts, CollisionEnterFiresOnceForABodyComingToRest) {
+    test::HeadlessApp app;
+    GameObject* floor = test::MakeBox(app, "floor", {0, 0, 0}, {4, 1, 4});
+    auto* floorLog = floor->AddComponent<test::ContactLog>();
+    Rigidbody* ball = test::MakeBall(app, "ball", {0, 1.6f, 0}, 0.5f);
+    auto* ballLog = ball->gameObject().AddComponent<test::ContactLog>();
+    app.Step(kStep, 250);  // 5 s: lands, settles, sleeps
+    EXPECT_NEAR(ball->transform().position().y, 1.0f, 0.05f);
+    EXPECT_EQ(ballLog->collisions, 1);
+    EXPECT_EQ(floorLog->collisions, 1);
+    EXPECT_EQ(ballLog->last.collider, floor->GetComponent<BoxCollider>());
+    EXPECT_EQ(ballLog->last.rigidbody, nullptr);
+    EXPECT_EQ(floorLog->last.rigidbody, ball);
+    ASSERT_GE(ballLog->last.contactCount, 1);
+    EXPECT_NEAR(ballLog->last.contacts[0].normal.y, 1.0f, 1e-3f);  // floor pushes the ball up
+    EXPECT_NEAR(floorLog->last.contacts[0].normal.y, -1.0f, 1e-3f);
+    EXPECT_LT(floorLog->last.relativeVelocity.y, -2.0f);  // the ball came down at ~3 units/s
+}
+
+namespace {
+
+// Switches the entering object off, from inside the callback.
+struct SwitchOffOnEnter : Component {
+    int count = 0;
+    void OnTriggerEnter(Collider& other) override {
+        ++count;
+        other.gameObject().SetActive(false);
+    }
+};
+
+struct DestroyOnCollision : Component {
+    int count = 0;
+    void OnCollisionEnter(Collision& c) override {
+        ++count;
+        gameObject().scene().Destroy(c.gameObject);
+    }
+};
+
+}  // namespace
+
+TEST(Contacts, CallbacksMaySwitchOffOrDestroyAndTheContactEnds) {
+    test::HeadlessApp app;
+    GameObject* zone = test::MakeBox(app, "zone", {0, 0, 0}, {3, 1, 3}, true);
+    auto* switcher = zone->AddComponent<SwitchOffOnEnter>();
+    // Two balls entering in the same step: the first callback switches off only its own ball.
+    Rigidbody* a = test::MakeBall(app, "a", {-0.6f, 1.2f, 0}, 0.3f);
+    Rigidbody* b = test::MakeBall(app, "b", {0.6f, 1.2f, 0}, 0.3f);
+    app.Step(kStep, 30);
+    EXPECT_EQ(switcher->count, 2);
+    EXPECT_FALSE(a->gameObject().activeSelf());
+    EXPECT_FALSE(b->gameObject().activeSelf());
+    // Back on while still inside: the contact had ended, so it enters again.
+    a->gameObject().SetActive(true);
+    app.Step(kStep, 2);
+    EXPECT_EQ(switcher->count, 3);
+
+    GameObject* floor = test::MakeBox(app, "floor", {10, 0, 0}, {3, 1, 3});
+    auto* destroyer = floor->AddComponent<DestroyOnCollision>();
+    Rigidbody* c = test::MakeBall(app, "c", {10, 1.4f, 0}, 0.5f);
+    Ref<GameObject> cRef(&c->gameObject());
+    app.Step(kStep, 30);
+    EXPECT_EQ(destroyer->count, 1);
+    EXPECT_EQ(cRef, nullptr);
+}
+
+TEST(Contacts, CompoundChildReportsToItsOwnObjectAndToTheBody) {
+    test::HeadlessApp app;
+    GameObject* floor = test::MakeBox(app, "floor", {0, 0, 0}, {6, 1, 6});
+    GameObject* root = app.Create("root");
+    root->transform().SetPosition({0, 3, 0});
+    auto* rb = root->AddComponent<Rigidbody>();
+    auto* rootLog = root->AddComponent<test::ContactLog>();
+    GameObject* foot =
+        test::MakeBox(app, "foot", {1, -1, 0}, {0.5f, 0.5f, 0.5f}, false, &root->transform());
+    auto* footLog = foot->AddComponent<test::ContactLog>();
+    GameObject* head = app.Create("head", &root->transform());
+    head->transform().SetLocalPosition({-1, 1, 0});
+    head->AddComponent<CapsuleCollider>()->radius = 0.25f;
+    app.Step(kStep, 80);
+    EXPECT_EQ(foot->GetComponent<BoxCollider>()->attachedRigidbody(), rb);
+    EXPECT_GE(footLog->collisions, 1);
+    EXPECT_GE(rootLog->collisions, footLog->collisions);
+    // The body rests on its foot and its head's capsule bottom, both moving with it.
+    EXPECT_LT(root->transform().position().y, 2.0f);
+    EXPECT_GT(root->transform().position().y, 0.5f);
+    (void)floor;
+}
