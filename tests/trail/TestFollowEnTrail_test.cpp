@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/scene/SceneLoader.h"
 #include "support/HeadlessApp.h"
 
 using namespace zel;
@@ -79,4 +80,16 @@ TEST(TestFollowEnTrail, TenSecondsOfTheDemoFollowTheLeadersFormula) {
         }
     }
     EXPECT_NEAR(app.world().time.time, 10.0f, 1e-3f);
+}
+
+TEST(TestFollowEnTrail, DemoSceneLoadsAndRuns) {
+    test::HeadlessApp app;
+    std::string error;
+    ASSERT_TRUE(SceneLoader::LoadScene(app.world(), "scenes/trail.json", error)) << error;
+    auto* driver = app.scene().FindObjectOfType<TestFollowEnTrail>();
+    ASSERT_NE(driver, nullptr);
+    app.RunFor(4.0f);
+    ASSERT_NE(app.scene().Find("FollowEnTrail.Create(Sphere);"), nullptr);
+    double t = app.world().time.time;
+    ExpectNear(driver->fet->clients[0].client->transform().position(), Leader(t - 1), 2e-3);
 }

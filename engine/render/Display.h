@@ -1,0 +1,67 @@
+// The window (or offscreen surface) and the backend behind it. app/main.cpp creates one; a
+// windowed run where no display exists falls back to SDL's offscreen driver (a real GLES
+// context without a screen) and says so. With the null renderer no GPU is used at all.
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace zel {
+
+class World;
+
+struct DisplayOptions {
+    int width = 540;
+    int height = 960;
+    bool headless = false;      // offscreen GLES context, no window on screen
+    bool nullRenderer = false;  // no GPU
+    bool vsync = true;
+    bool resizable = true;
+    std::string title = "Zelvora!";
+};
+
+class Display {
+public:
+    // Null with a message when neither a window nor an offscreen context can be made.
+    static std::unique_ptr<Display> Create(const DisplayOptions& o, std::string& error);
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // Presents through the world's render module at the end of every frame, quits the world
+    // when the window is closed, follows resizes.
+    void Attach(World& w);
+    void Detach();
+
+    bool isNull() const { return nullRenderer_; }
+    bool isHeadless() const { return headless_; }
+    // A window was asked for but no display exists, so this runs headless.
+    bool fellBackToHeadless() const { return fellBack_; }
+    // Why no window could be opened.
+    const std::string& fallbackReason() const { return fallbackReason_; }
+    static bool HasDisplayServer();
+    const std::string& describe() const { return description_; }
+
+    void SyncSize();
+    void Present();
+    void SetVsync(bool on);
+
+    // Writes what the screen shows now as a PNG (rows flipped to top-first).
+    static bool WriteScreenshot(const std::string& path, std::string& error);
+
+private:
+    Display() = default;
+    bool Open(const DisplayOptions& o, bool offscreen, std::string& error);
+    void Close();
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool nullRenderer_ = false, headless_ = false, fellBack_ = false, videoInit_ = false;
+    std::string description_, fallbackReason_;
+    World* world_ = nullptr;
+    int listener_ = 0;
+};
+
+}  // namespace zel

@@ -1,0 +1,62 @@
+// The debug line queue.
+#include "engine/render/Gizmos.h"
+
+#include <cmath>
+
+namespace zel {
+namespace {
+std::vector<Vec3>& P() {
+    static std::vector<Vec3> p;
+    return p;
+}
+std::vector<Color>& C() {
+    static std::vector<Color> c;
+    return c;
+}
+}  // namespace
+
+Color Gizmos::color = Color::White();
+Mat4 Gizmos::matrix{1.0f};
+
+void Gizmos::DrawLine(const Vec3& from, const Vec3& to) {
+    P().push_back(math::TransformPoint(matrix, from));
+    P().push_back(math::TransformPoint(matrix, to));
+    C().push_back(color);
+    C().push_back(color);
+}
+
+void Gizmos::DrawWireCube(const Vec3& c, const Vec3& size) {
+    Vec3 h = size * 0.5f;
+    Vec3 k[8];
+    for (int i = 0; i < 8; ++i)
+        k[i] = c + Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+    const int e[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                          {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    for (auto& p : e) DrawLine(k[p[0]], k[p[1]]);
+}
+
+void Gizmos::DrawWireSphere(const Vec3& c, float r) {
+    const int n = 24;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int i = 0; i < n; ++i) {
+            float a0 = static_cast<float>(i) / n * 2 * math::kPi;
+            float a1 = static_cast<float>(i + 1) / n * 2 * math::kPi;
+            auto at = [&](float a) {
+                Vec3 v(0.0f);
+                v[(axis + 1) % 3] = std::cos(a) * r;
+                v[(axis + 2) % 3] = std::sin(a) * r;
+                return c + v;
+            };
+            DrawLine(at(a0), at(a1));
+        }
+}
+
+const std::vector<Vec3>& Gizmos::points() { return P(); }
+const std::vector<Color>& Gizmos::colors() { return C(); }
+
+void Gizmos::Clear() {
+    P().clear();
+    C().clear();
+}
+
+}  // namespace zel

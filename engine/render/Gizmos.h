@@ -1,0 +1,28 @@
+// Debug lines: anything may queue lines during a frame; cameras that draw to the screen show
+// them when gizmos are switched on (--gizmos). The queue empties at the end of every frame.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace zel {
+
+class Gizmos {
+public:
+    static Color color;
+    static Mat4 matrix;  // applied to the points of the following calls
+
+    static void DrawLine(const Vec3& from, const Vec3& to);
+    static void DrawRay(const Vec3& from, const Vec3& direction) { DrawLine(from, from + direction); }
+    static void DrawWireCube(const Vec3& center, const Vec3& size);
+    static void DrawWireSphere(const Vec3& center, float radius);
+
+    // Queued line end points and their colours (two per line).
+    static const std::vector<Vec3>& points();
+    static const std::vector<Color>& colors();
+    static size_t lineCount() { return points().size() / 2; }
+    static void Clear();
+};
+
+}  // namespace zel

@@ -1,0 +1,81 @@
+// The interface every rendering backend implements (GLES 3, null), and the process-wide device.
+// Handles are plain integers owned by the asset that created them; 0 means none.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/RenderTypes.h"
+
+namespace zel {
+
+enum class UniformType { Float, Vec2, Vec3, Vec4, Mat4, Int, Sampler2D, Other };
+
+struct UniformInfo {
+    std::string name;
+    UniformType type = UniformType::Other;
+    int location = -1;
+    int count = 1;
+};
+
+// Interleaved vertex layout: position 3, normal 3, tangent 4, uv 2, colour 4 floats.
+inline constexpr int kVertexFloats = 16;
+
+struct GpuStats {
+    long drawCalls = 0;
+    long programSwitches = 0;
+};
+
+class GpuDevice {
+public:
+    virtual ~GpuDevice() = default;
+    virtual bool isNull() const = 0;
+    virtual std::string Describe() const = 0;
+
+    virtual uint32_t CreateMesh() = 0;
+    virtual void UploadMesh(uint32_t mesh, const float* vertices, size_t vertexCount,
+                            const void* indices, size_t indexCount, bool index32) = 0;
+    virtual void DestroyMesh(uint32_t mesh) = 0;
+
+    // `pixels` may be null; RGBA8 takes bytes, float formats take floats, four per texel.
+    virtual uint32_t CreateTexture(int w, int h, TextureFormat f, const void* pixels) = 0;
+    virtual void SetSampler(uint32_t tex, FilterMode filter, WrapMode wrap, int aniso) = 0;
+    virtual void DestroyTexture(uint32_t tex) = 0;
+    // A framebuffer drawing into `colorTex` with a depth buffer of `depthBits` (0, 16, 24).
+    virtual uint32_t CreateRenderTarget(uint32_t colorTex, int w, int h, int depthBits,
+                                        std::string& error) = 0;
+    virtual void DestroyRenderTarget(uint32_t fbo) = 0;
+
+    // fbo 0 is the window's (or offscreen surface's) default framebuffer.
+    virtual void BindRenderTarget(uint32_t fbo, int w, int h) = 0;
+    virtual void Clear(bool color, bool depth, const Color& c) = 0;
+
+    virtual uint32_t CreateProgram(const std::string& vs, const std::string& fs,
+                                   std::vector<UniformInfo>& uniforms, std::string& error) = 0;
+    virtual void DestroyProgram(uint32_t program) = 0;
+    virtual void UseProgram(uint32_t program) = 0;
+    virtual void SetUniform(int location, UniformType type, const float* v, int count) = 0;
+    virtual void SetTexture(int unit, int location, uint32_t tex) = 0;
+    virtual void SetRenderState(const RenderState& s, bool invertCulling) = 0;
+    virtual void Draw(uint32_t mesh, size_t firstIndex, size_t indexCount, bool index32,
+                      MeshTopology topology) = 0;
+
+    // Reads the bound target, bottom row first. RGBA8 bytes or RGBA floats.
+    virtual bool ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) = 0;
+    virtual void Flush() = 0;
+
+    GpuStats stats;
+};
+
+// The device all assets talk to. Without a display it is the null device.
+GpuDevice& Gpu();
+// Installs a device (Display does this); returns the previous one. Handles made on an earlier
+// device are stale afterwards: assets compare GpuGeneration() and upload again.
+std::unique_ptr<GpuDevice> SetGpu(std::unique_ptr<GpuDevice> device);
+uint32_t GpuGeneration();
+
+}  // namespace zel

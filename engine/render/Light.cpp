@@ -1,0 +1,39 @@
+// Light registration.
+#include "engine/render/Light.h"
+
+#include "engine/render/RenderModule.h"
+#include "engine/run/World.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace zel {
+
+Light::~Light() {
+    if (registered_)
+        if (World* w = World::CurrentOrNull())
+            if (auto* m = w->FindModule<RenderModule>()) m->Unregister(*this);
+}
+
+Light* Light::main() {
+    World* w = World::CurrentOrNull();
+    auto* m = w ? w->FindModule<RenderModule>() : nullptr;
+    return m && !m->lights().empty() ? m->lights().front() : nullptr;
+}
+
+void Light::OnEnable() {
+    if (registered_) return;
+    world().Module<RenderModule>().Register(*this);
+    registered_ = true;
+}
+
+void Light::OnDisable() {
+    if (!registered_) return;
+    world().Module<RenderModule>().Unregister(*this);
+    registered_ = false;
+}
+
+ZEL_COMPONENT(Light) {
+    r.Field("color", &Light::color);
+    r.Field("intensity", &Light::intensity);
+}
+
+}  // namespace zel

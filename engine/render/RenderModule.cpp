@@ -1,0 +1,413 @@
+// Cameras in depth order, culling, draw lists, command lists, post-processing, screenshots.
+#include "engine/render/RenderModule.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CommandBuffer.h"
+#include "engine/render/Display.h"
+#include "engine/render/GpuDevice.h"
+#include "engine/render/Gizmos.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
+#include "engine/run/World.h"
+#include "engine/scene/GameObject.h"
+
+namespace zel {
+namespace {
+Camera* gCurrent = nullptr;
+
+template <class T>
+void AddUnique(std::vector<T*>& v, T* p) {
+    if (std::find(v.begin(), v.end(), p) == v.end()) v.push_back(p);
+}
+template <class T>
+void RemoveOne(std::vector<T*>& v, T* p) {
+    auto it = std::find(v.begin(), v.end(), p);
+    if (it != v.end()) v.erase(it);
+}
+
+// Conservative box-in-frustum test: false only when all eight corners lie outside one plane.
+bool BoxVisible(const Bounds& b, const Mat4& vp) {
+    Vec3 c = b.center, e = b.Extents();
+    int all = 0x3F;
+    for (int i = 0; i < 8; ++i) {
+        Vec4 p(c.x + ((i & 1) ? e.x : -e.x), c.y + ((i & 2) ? e.y : -e.y),
+               c.z + ((i & 4) ? e.z : -e.z), 1.0f);
+        Vec4 v = vp * p;
+        int code = 0;
+        if (v.x < -v.w) code |= 1;
+        if (v.x > v.w) code |= 2;
+        if (v.y < -v.w) code |= 4;
+        if (v.y > v.w) code |= 8;
+        if (v.z < -v.w) code |= 16;
+        if (v.z > v.w) code |= 32;
+        all &= code;
+        if (!all) return true;
+    }
+    return all == 0;
+}
+
+bool Callable(Component& c, uint32_t bit) {
+    return (c.callbackMask() & bit) && c.isActiveAndEnabled() && !c.IsDestroyPending();
+}
+}  // namespace
+
+RenderModule::RenderModule(World& w) : WorldModule(w) {}
+
+RenderModule::~RenderModule() {
+    if (gCurrent && &gCurrent->world() == &world()) gCurrent = nullptr;
+    Gizmos::Clear();
+    Shader::globals().Clear();
+    RenderTexture::ClearTemporaryPool();
+}
+
+Camera* RenderModule::currentCamera() { return gCurrent; }
+
+void RenderModule::Register(Camera& c) { AddUnique(cameras_, &c); }
+void RenderModule::Unregister(Camera& c) { RemoveOne(cameras_, &c); }
+void RenderModule::Register(Renderer& r) { AddUnique(renderers_, &r); }
+void RenderModule::Unregister(Renderer& r) { RemoveOne(renderers_, &r); }
+void RenderModule::Register(Light& l) { AddUnique(lights_, &l); }
+void RenderModule::Unregister(Light& l) { RemoveOne(lights_, &l); }
+void RenderModule::Register(RenderSettings& s) { AddUnique(settings_, &s); }
+void RenderModule::Unregister(RenderSettings& s) { RemoveOne(settings_, &s); }
+
+int RenderModule::AddCameraRenderedHook(std::function<void(Camera&)> f) {
+    hooks_.emplace_back(++nextHook_, std::move(f));
+    return nextHook_;
+}
+
+void RenderModule::RemoveCameraRenderedHook(int id) {
+    for (auto it = hooks_.begin(); it != hooks_.end(); ++it)
+        if (it->first == id) {
+            hooks_.erase(it);
+            return;
+        }
+}
+
+void RenderModule::SetupEnvironment() {
+    ShaderProperties& g = Shader::globals();
+    static const int lightDir = Shader::PropertyToID("zel_LightDir");
+    static const int lightColor = Shader::PropertyToID("zel_LightColor");
+    static const int ambient = Shader::PropertyToID("zel_AmbientColor");
+    static const int fogColor = Shader::PropertyToID("zel_FogColor");
+    static const int fogParams = Shader::PropertyToID("zel_FogParams");
+    static const int timeId = Shader::PropertyToID("zel_Time");
+    Light* light = nullptr;
+    for (Light* l : lights_)
+        if (l->isActiveAndEnabled()) {
+            light = l;
+            break;
+        }
+    if (light) {
+        Vec3 f = light->transform().Forward();
+        g.SetVector(lightDir, Vec4(-f, 0.0f));  // towards the light
+        Color c = light->color * light->intensity;
+        g.SetVector(lightColor, Vec4(c.r, c.g, c.b, light->color.a));
+    } else {
+        g.SetVector(lightDir, Vec4(0, 1, 0, 0));
+        g.SetVector(lightColor, Vec4(0.0f));
+    }
+    RenderSettings defaults;
+    const RenderSettings* rs = &defaults;
+    for (RenderSettings* s : settings_)
+        if (s->isActiveAndEnabled()) {
+            rs = s;
+            break;
+        }
+    g.SetVector(ambient, rs->ambientLight.ToVec4());
+    g.SetVector(fogColor, rs->fogColor.ToVec4());
+    g.SetVector(fogParams, Vec4(rs->fog ? 1.0f : 0.0f, rs->fogStartDistance, rs->fogEndDistance, 0));
+    float t = world().time.time;
+    g.SetVector(timeId, Vec4(t / 20.0f, t, t * 2.0f, t * 3.0f));
+}
+
+void RenderModule::Render() {
+    drawCallsAtFrameStart_ = Gpu().stats.drawCalls;
+    if (display_) display_->SyncSize();
+    SetupEnvironment();
+    // The screen starts black, so a frame without screen cameras still shows a clean overlay.
+    Graphics::SetRenderTarget(nullptr);
+    Gpu().Clear(true, true, Color::Black());
+    sortedCameras_.assign(cameras_.begin(), cameras_.end());
+    std::stable_sort(sortedCameras_.begin(), sortedCameras_.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    for (size_t i = 0; i < sortedCameras_.size(); ++i) {
+        Camera* c = sortedCameras_[i];
+        // A camera destroyed or disabled by an earlier camera's callbacks is skipped.
+        if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) continue;
+        if (!c->isActiveAndEnabled()) continue;
+        RenderCamera(*c);
+    }
+    // The overlay draws into the screen next.
+    Graphics::SetRenderTarget(nullptr);
+    ++frames_;
+}
+
+void RenderModule::RunCommandBuffers(Camera& cam, int event, RenderTexture* target) {
+    bool any = false;
+    for (size_t i = 0; i < cam.commandBuffers_.size(); ++i) {
+        if (static_cast<int>(cam.commandBuffers_[i].first) != event) continue;
+        // Hold the list: a command may not remove it, but the camera's vector may grow.
+        std::shared_ptr<CommandBuffer> cb = cam.commandBuffers_[i].second;
+        Graphics::ExecuteCommandBuffer(*cb, target);
+        any = true;
+    }
+    if (any) {
+        Graphics::SetRenderTarget(target);
+        Graphics::SetupCamera(cam.worldToCameraMatrix(), cam.projectionMatrix(),
+                              cam.transform().position(), cam.nearClipPlane, cam.farClipPlane);
+    }
+}
+
+void RenderModule::DrawItem_(Camera& cam, const DrawItem& it, Shader* replacement) {
+    (void)cam;
+    Mat4 m = it.renderer->drawMatrix();
+    if (!replacement) {
+        Graphics::DrawMesh(*it.mesh, it.subMesh, m, *it.material);
+        return;
+    }
+    const std::string& tag = cam.replacementTag();
+    if (tag.empty()) {
+        Graphics::DrawMesh(*it.mesh, it.subMesh, m, *it.material, 0, replacement);
+        return;
+    }
+    Shader* own = it.material->shader().get();
+    const std::string& value = own ? own->GetTag(tag) : std::string();
+    if (value.empty()) return;
+    for (int p = 0; p < replacement->passCount(); ++p) {
+        const std::string& pv = replacement->pass(p).Tag(tag);
+        const std::string& sv = pv.empty() ? replacement->GetTag(tag) : pv;
+        if (sv == value) Graphics::DrawMesh(*it.mesh, it.subMesh, m, *it.material, p, replacement);
+    }
+}
+
+void RenderModule::DrawItems(Camera& cam, std::vector<DrawItem>& items) {
+    Shader* replacement = cam.replacementShader().get();
+    for (const DrawItem& it : items) DrawItem_(cam, it, replacement);
+}
+
+void RenderModule::DrawDepthTexture(Camera& cam, Scratch& s) {
+    if (!depthShader_) {
+        depthShader_ = Shader::Find("Hidden/DepthTexture");
+        if (!depthShader_) return;
+    }
+    auto depthRt = RenderTexture::GetTemporary(cam.pixelWidth(), cam.pixelHeight(), 24,
+                                               TextureFormat::RGBA16F);
+    depthRt->name = "_CameraDepthTexture";
+    Graphics::SetRenderTarget(depthRt.get());
+    Gpu().Clear(true, true, Color(1, 1, 1, 1));
+    for (const DrawItem& it : s.opaque)
+        Graphics::DrawMesh(*it.mesh, it.subMesh, it.renderer->drawMatrix(), *it.material, 0,
+                           depthShader_.get());
+    Shader::SetGlobalTexture("_CameraDepthTexture", depthRt);
+    // The pool keeps it; the global keeps it readable until the next camera replaces it.
+    RenderTexture::ReleaseTemporary(depthRt);
+}
+
+void RenderModule::RenderCamera(Camera& cam) {
+    if (depth_ >= 8) {
+        Log::Error("camera renders nested more than 8 deep; skipping '" + cam.gameObject().name +
+                   "'");
+        return;
+    }
+    Camera* previous = gCurrent;
+    RenderTexture* previousActive = RenderTexture::active();
+    gCurrent = &cam;
+    if (static_cast<int>(scratch_.size()) <= depth_) scratch_.push_back(std::make_unique<Scratch>());
+    Scratch& s = *scratch_[static_cast<size_t>(depth_)];
+    ++depth_;
+    GameObject& camGo = cam.gameObject();
+
+    // 1. Before the camera renders.
+    for (size_t i = 0; i < camGo.components().size(); ++i) {
+        Component& c = *camGo.components()[i];
+        if (Callable(c, kCbBeforeCameraRender)) c.OnBeforeCameraRender();
+    }
+
+    // 2. Culling and the objects' callbacks.
+    Mat4 view = cam.worldToCameraMatrix(), proj = cam.projectionMatrix();
+    Mat4 vp = proj * view;
+    s.visible.clear();
+    long frame = world().time.frameCount;
+    for (Renderer* r : renderers_) {
+        if (!r->isActiveAndEnabled() || r->IsDestroyPending()) continue;
+        if (!(cam.cullingMask & (1u << (r->gameObject().layer() & 31)))) continue;
+        if (r->preparedFrame != frame) {
+            r->PrepareDraw();
+            r->preparedFrame = frame;
+        }
+        if (!r->drawMesh() || !BoxVisible(r->bounds(), vp)) continue;
+        s.visible.push_back(r);
+    }
+    for (size_t v = 0; v < s.visible.size(); ++v) {
+        GameObject& go = s.visible[v]->gameObject();
+        for (size_t i = 0; i < go.components().size(); ++i) {
+            Component& c = *go.components()[i];
+            if (Callable(c, kCbWillBeDrawn)) c.OnWillBeDrawn(cam);
+        }
+    }
+    // Callbacks may have changed the camera (depth texture, matrices) or rendered others.
+    view = cam.worldToCameraMatrix();
+    proj = cam.projectionMatrix();
+    Vec3 camPos = cam.transform().position();
+
+    s.opaque.clear();
+    s.transparent.clear();
+    for (Renderer* r : s.visible) {
+        if (!r->isActiveAndEnabled()) continue;
+        Mesh* mesh = r->drawMesh();
+        if (!mesh) continue;
+        const auto& mats = r->sharedMaterials();
+        if (mats.empty()) continue;
+        float dist = glm::length(r->bounds().center - camPos);
+        for (int sm = 0; sm < mesh->subMeshCount(); ++sm) {
+            Material* m = mats[std::min(static_cast<size_t>(sm), mats.size() - 1)].get();
+            if (!m || !m->shader()) continue;
+            int q = m->renderQueue();
+            uint64_t key = (static_cast<uint64_t>(q) << 48) ^
+                           ((reinterpret_cast<uintptr_t>(m->shader().get()) >> 4) & 0xFFFFFF) << 24 ^
+                           ((reinterpret_cast<uintptr_t>(m) >> 4) & 0xFFFFFF);
+            DrawItem it{key, dist, r, mesh, m, sm};
+            (q >= queue::kFirstTransparent ? s.transparent : s.opaque).push_back(it);
+        }
+    }
+    std::sort(s.opaque.begin(), s.opaque.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+    std::sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+        int qa = a.material->renderQueue(), qb = b.material->renderQueue();
+        if (qa != qb) return qa < qb;
+        return a.distance > b.distance;  // far to near
+    });
+
+    // Post-processing needs the image in a texture of its own when the camera draws to the screen.
+    s.hooks.clear();
+    for (size_t i = 0; i < camGo.components().size(); ++i) {
+        Component& c = *camGo.components()[i];
+        if (Callable(c, kCbPostProcess)) s.hooks.push_back(&c);
+    }
+    RenderTexture* target = cam.targetTexture().get();
+    std::shared_ptr<RenderTexture> screenImage;
+    if (!s.hooks.empty() && !target) {
+        screenImage = RenderTexture::GetTemporary(Screen::width(), Screen::height(), 24,
+                                                  cam.allowHDR ? TextureFormat::RGBA16F
+                                                               : TextureFormat::RGBA8);
+    }
+    RenderTexture* drawTarget = screenImage ? screenImage.get() : target;
+
+    Graphics::SetupCamera(view, proj, camPos, cam.nearClipPlane, cam.farClipPlane);
+    if (static_cast<int>(cam.depthTextureMode) & static_cast<int>(DepthTextureMode::Depth))
+        DrawDepthTexture(cam, s);
+
+    // 3. Clear and draw.
+    Graphics::SetRenderTarget(drawTarget);
+    switch (cam.clearFlags) {
+        case CameraClearFlags::Skybox:
+        case CameraClearFlags::SolidColor:
+            Gpu().Clear(true, true, cam.backgroundColor);
+            break;
+        case CameraClearFlags::Depth:
+            Gpu().Clear(false, true, cam.backgroundColor);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+    RunCommandBuffers(cam, static_cast<int>(CameraEvent::BeforeForwardOpaque), drawTarget);
+    DrawItems(cam, s.opaque);
+    RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterForwardOpaque), drawTarget);
+    RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterImageEffectsOpaque), drawTarget);
+    DrawItems(cam, s.transparent);
+    RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterForwardAlpha), drawTarget);
+    if (drawGizmos && !target && Gizmos::lineCount() > 0) {
+        static std::shared_ptr<Material> lineMat;
+        static std::shared_ptr<Mesh> lineMesh;
+        static std::vector<Vec3> pts;
+        static std::vector<Color> cols;
+        static std::vector<uint32_t> idx;
+        if (!lineMat) {
+            lineMat = std::make_shared<Material>("Hidden/Lines");
+            lineMesh = std::make_shared<Mesh>();
+            lineMesh->name = "gizmo lines";
+            lineMesh->MarkDynamic();
+            lineMesh->SetIndexFormat(IndexFormat::UInt32);
+        }
+        pts.assign(Gizmos::points().begin(), Gizmos::points().end());
+        cols.assign(Gizmos::colors().begin(), Gizmos::colors().end());
+        idx.resize(pts.size());
+        for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<uint32_t>(i);
+        lineMesh->SwapVertices(pts);
+        lineMesh->SwapColors(cols);
+        lineMesh->SwapIndices(idx, MeshTopology::Lines);
+        if (lineMat->shader()) Graphics::DrawMesh(*lineMesh, 0, Mat4(1.0f), *lineMat);
+    }
+    RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterEverything), drawTarget);
+
+    // 4. After the camera rendered.
+    for (size_t i = 0; i < camGo.components().size(); ++i) {
+        Component& c = *camGo.components()[i];
+        if (Callable(c, kCbAfterCameraRender)) c.OnAfterCameraRender();
+    }
+
+    // 5. Post-processing: each hook reads the previous image and writes the next; the last one
+    // writes the camera's target (or the screen).
+    if (!s.hooks.empty()) {
+        std::shared_ptr<RenderTexture> src = screenImage;
+        if (!src) {
+            src = RenderTexture::GetTemporary(target->width(), target->height(), target->depth(),
+                                              target->format());
+            Graphics::Blit(target, src.get());
+        }
+        RenderTexture& finalDst = target ? *target : RenderTexture::Screen();
+        for (size_t i = 0; i < s.hooks.size(); ++i) {
+            bool last = i + 1 == s.hooks.size();
+            std::shared_ptr<RenderTexture> next;
+            if (!last)
+                next = RenderTexture::GetTemporary(src->width(), src->height(), src->depth(),
+                                                   src->format());
+            RenderTexture& dst = last ? finalDst : *next;
+            Graphics::SetRenderTarget(&dst);
+            s.hooks[i]->OnPostProcess(*src, dst);
+            RenderTexture::ReleaseTemporary(src);
+            src = next;
+        }
+    }
+
+    // 6. After any camera.
+    for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second(cam);
+
+    --depth_;
+    gCurrent = previous;
+    Graphics::SetRenderTarget(previousActive);
+    if (previous)
+        Graphics::SetupCamera(previous->worldToCameraMatrix(), previous->projectionMatrix(),
+                              previous->transform().position(), previous->nearClipPlane,
+                              previous->farClipPlane);
+}
+
+void RenderModule::EndOfFrame() {
+    if (!screenshotPath_.empty()) {
+        std::string path = screenshotPath_;
+        screenshotPath_.clear();
+        screenshotError_.clear();
+        screenshotWritten_ = Display::WriteScreenshot(path, screenshotError_);
+    }
+    drawCallsLastFrame_ = Gpu().stats.drawCalls - drawCallsAtFrameStart_;
+    Gizmos::Clear();
+    if (display_) display_->Present();
+}
+
+void RenderModule::SceneUnloaded() {
+    Gizmos::Clear();
+    RenderTexture::ClearTemporaryPool();
+}
+
+}  // namespace zel

@@ -1,0 +1,112 @@
+// The renderer's part of the frame: every enabled camera in depth order with its callbacks
+// (Render slot), then, after the interface overlay, screenshots and presenting (EndOfFrame).
+//
+// One camera's render, in order: OnBeforeCameraRender on the camera's object; culling, with
+// OnWillBeDrawn(camera) on the objects of visible renderers (a callback may render other
+// cameras); the clear; the depth texture when asked for; opaque geometry; command lists after
+// opaque geometry and opaque image effects; transparent geometry; gizmo lines; OnAfterCameraRender
+// on the camera's object; OnPostProcess(src, dst) on the camera's object (src holds the image
+// drawn, dst is the camera's target or the screen); then the after-any-camera hooks.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/run/WorldModule.h"
+
+namespace zel {
+
+class Camera;
+class Light;
+class Renderer;
+class RenderSettings;
+class RenderTexture;
+class Material;
+class Mesh;
+class Shader;
+class Display;
+
+class RenderModule : public WorldModule {
+public:
+    explicit RenderModule(World& w);
+    ~RenderModule() override;
+
+    void Render() override;
+    void EndOfFrame() override;
+    void SceneUnloaded() override;
+
+    // Renders one camera now (Camera::Render ends here).
+    void RenderCamera(Camera& cam);
+    static Camera* currentCamera();
+
+    void Register(Camera& c);
+    void Unregister(Camera& c);
+    void Register(Renderer& r);
+    void Unregister(Renderer& r);
+    void Register(Light& l);
+    void Unregister(Light& l);
+    void Register(RenderSettings& s);
+    void Unregister(RenderSettings& s);
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    const std::vector<Renderer*>& renderers() const { return renderers_; }
+    const std::vector<Light*>& lights() const { return lights_; }
+
+    // Called with every camera that has finished rendering (including nested renders).
+    int AddCameraRenderedHook(std::function<void(Camera&)> f);
+    void RemoveCameraRenderedHook(int id);
+
+    // Presentation: the display swaps its window at the end of every frame.
+    void SetDisplay(Display* d) { display_ = d; }
+    Display* display() const { return display_; }
+    // Writes the frame that ends next as a PNG (after the overlay, before presenting); the
+    // outcome is in lastScreenshotWritten / lastScreenshotError.
+    void RequestScreenshot(const std::string& path) { screenshotPath_ = path; }
+    const std::string& lastScreenshotError() const { return screenshotError_; }
+    bool lastScreenshotWritten() const { return screenshotWritten_; }
+
+    bool drawGizmos = false;
+    long framesRendered() const { return frames_; }
+    long drawCallsLastFrame() const { return drawCallsLastFrame_; }
+
+private:
+    struct DrawItem {
+        uint64_t key;
+        float distance;
+        Renderer* renderer;
+        Mesh* mesh;
+        Material* material;
+        int subMesh;
+    };
+    struct Scratch {
+        std::vector<Renderer*> visible;
+        std::vector<DrawItem> opaque, transparent;
+        std::vector<class Component*> hooks;
+    };
+    void DrawItems(Camera& cam, std::vector<DrawItem>& items);
+    void DrawItem_(Camera& cam, const DrawItem& it, Shader* replacement);
+    void RunCommandBuffers(Camera& cam, int event, RenderTexture* target);
+    void SetupEnvironment();
+    void DrawDepthTexture(Camera& cam, Scratch& s);
+
+    std::vector<Camera*> cameras_, sortedCameras_;
+    std::vector<Renderer*> renderers_;
+    std::vector<Light*> lights_;
+    std::vector<RenderSettings*> settings_;
+    std::vector<std::unique_ptr<Scratch>> scratch_;
+    int depth_ = 0;
+    std::vector<std::pair<int, std::function<void(Camera&)>>> hooks_;
+    int nextHook_ = 0;
+    Display* display_ = nullptr;
+    std::string screenshotPath_, screenshotError_;
+    bool screenshotWritten_ = false;
+    long frames_ = 0;
+    long drawCallsLastFrame_ = 0;
+    long drawCallsAtFrameStart_ = 0;
+    std::shared_ptr<Material> depthMaterial_;
+    std::shared_ptr<Shader> depthShader_;
+};
+
+}  // namespace zel

@@ -1,0 +1,140 @@
+// Render target storage, the active target and the temporary pool.
+#include "engine/render/RenderTexture.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/GpuDevice.h"
+
+namespace zel {
+namespace {
+RenderTexture* gActive = nullptr;
+
+struct PoolEntry {
+    std::shared_ptr<RenderTexture> rt;
+    bool borrowed = false;
+};
+std::vector<PoolEntry>& Pool() {
+    static std::vector<PoolEntry> p;
+    return p;
+}
+}  // namespace
+
+RenderTexture::RenderTexture(int w, int h, int depthBits, TextureFormat f)
+    : Texture(std::max(1, w), std::max(1, h), f), depthBits_(depthBits) {
+    wrap_ = WrapMode::Clamp;
+}
+
+RenderTexture::RenderTexture(ScreenTag) : Texture(1, 1, TextureFormat::RGBA8), depthBits_(24) {
+    screen_ = true;
+    name = "<screen>";
+}
+
+RenderTexture::~RenderTexture() {
+    if (gActive == this) gActive = nullptr;
+    Release();
+}
+
+bool RenderTexture::IsCreated() const { return fbo_ && generation_ == GpuGeneration(); }
+
+bool RenderTexture::Create() {
+    if (screen_) return true;
+    if (IsCreated()) return true;
+    if (failed_) return false;
+    GpuDevice& gpu = Gpu();
+    generation_ = GpuGeneration();
+    color_ = gpu.CreateTexture(width_, height_, format_, nullptr);
+    std::string error;
+    fbo_ = gpu.CreateRenderTarget(color_, width_, height_, depthBits_, error);
+    if (!fbo_) {
+        Log::Error("render texture '" + name + "' (" + std::to_string(width_) + "x" +
+                   std::to_string(height_) + "): " + error);
+        gpu.DestroyTexture(color_);
+        color_ = 0;
+        failed_ = true;
+        return false;
+    }
+    samplerDirty_ = true;
+    ApplySampler(color_);
+    return true;
+}
+
+void RenderTexture::Release() {
+    if (screen_) return;
+    if (generation_ == GpuGeneration()) {
+        if (fbo_) Gpu().DestroyRenderTarget(fbo_);
+        if (color_) Gpu().DestroyTexture(color_);
+    }
+    fbo_ = color_ = 0;
+    failed_ = false;
+}
+
+uint32_t RenderTexture::Bind() {
+    if (screen_ || !Create()) return 0;
+    ApplySampler(color_);
+    return color_;
+}
+
+uint32_t RenderTexture::Framebuffer() {
+    if (screen_) {
+        width_ = zel::Screen::width();
+        height_ = zel::Screen::height();
+        return 0;
+    }
+    return Create() ? fbo_ : 0;
+}
+
+RenderTexture* RenderTexture::active() { return gActive; }
+void RenderTexture::SetActive(RenderTexture* rt) { gActive = rt && rt->isScreen() ? nullptr : rt; }
+
+RenderTexture& RenderTexture::Screen() {
+    static RenderTexture s{ScreenTag{}};
+    s.width_ = zel::Screen::width();
+    s.height_ = zel::Screen::height();
+    return s;
+}
+
+std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int w, int h, int depthBits,
+                                                           TextureFormat f) {
+    w = std::max(1, w);
+    h = std::max(1, h);
+    for (auto& e : Pool()) {
+        RenderTexture& r = *e.rt;
+        if (!e.borrowed && r.width_ == w && r.height_ == h && r.depthBits_ == depthBits &&
+            r.format_ == f) {
+            e.borrowed = true;
+            // A borrower may have changed these; each borrow starts from the defaults.
+            r.name.clear();
+            r.isPowerOfTwo = false;
+            r.SetFilterMode(FilterMode::Bilinear);
+            r.SetWrapMode(WrapMode::Clamp);
+            r.SetAnisoLevel(1);
+            return e.rt;
+        }
+    }
+    auto rt = std::make_shared<RenderTexture>(w, h, depthBits, f);
+    Pool().push_back({rt, true});
+    return rt;
+}
+
+void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt) {
+    if (!rt) return;
+    for (auto& e : Pool())
+        if (e.rt == rt) {
+            if (gActive == rt.get()) gActive = nullptr;
+            e.borrowed = false;
+            return;
+        }
+    Log::Warning("ReleaseTemporary: '" + rt->name + "' was not borrowed from the pool");
+}
+
+void RenderTexture::ClearTemporaryPool() {
+    auto& p = Pool();
+    p.erase(std::remove_if(p.begin(), p.end(), [](const PoolEntry& e) { return !e.borrowed; }),
+            p.end());
+}
+
+int RenderTexture::temporaryPoolSize() { return static_cast<int>(Pool().size()); }
+
+}  // namespace zel

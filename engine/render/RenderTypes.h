@@ -1,0 +1,50 @@
+// Small value types shared by the renderer's assets, components and backends.
+#pragma once
+
+#include <cstdint>
+
+namespace zel {
+
+enum class TextureFormat { RGBA8, RGBA16F, RGBA32F };
+enum class FilterMode { Point, Bilinear, Trilinear };
+enum class WrapMode { Repeat, Clamp };
+
+enum class CullMode { Off, Front, Back };
+enum class CompareFunc { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
+enum class BlendFactor {
+    Zero,
+    One,
+    SrcColor,
+    OneMinusSrcColor,
+    SrcAlpha,
+    OneMinusSrcAlpha,
+    DstColor,
+    OneMinusDstColor,
+    DstAlpha,
+    OneMinusDstAlpha
+};
+enum class MeshTopology { Triangles, Lines };
+
+// How a pass touches the pipeline; the defaults draw opaque, depth-tested geometry.
+struct RenderState {
+    CullMode cull = CullMode::Back;
+    CompareFunc zTest = CompareFunc::LessEqual;
+    bool zWrite = true;
+    bool blend = false;
+    BlendFactor srcBlend = BlendFactor::One;
+    BlendFactor dstBlend = BlendFactor::Zero;
+    uint8_t colorMask = 0xF;  // bits r, g, b, a
+};
+
+// Render queues: opaque geometry draws before the command lists attached after opaque image
+// effects, transparent geometry after them.
+namespace queue {
+inline constexpr int kBackground = 1000;
+inline constexpr int kGeometry = 2000;
+inline constexpr int kAlphaTest = 2450;
+inline constexpr int kTransparent = 3000;
+inline constexpr int kOverlay = 4000;
+inline constexpr int kFirstTransparent = 2501;
+}  // namespace queue
+
+}  // namespace zel

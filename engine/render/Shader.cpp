@@ -1,0 +1,307 @@
+// Shader file parsing, lazy program building, and the global property block.
+#include "engine/render/Shader.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/render/ShaderLibrary.h"
+#include "engine/run/World.h"
+
+namespace zel {
+namespace {
+
+const std::string kEmpty;
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> Words(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+bool ParseTags(const std::vector<std::string>& words, ShaderTags& tags, std::string& err) {
+    for (size_t i = 1; i < words.size(); ++i) {
+        size_t eq = words[i].find('=');
+        if (eq == std::string::npos || eq == 0)
+            return err = "tag '" + words[i] + "' is not Key=Value", false;
+        std::string v = words[i].substr(eq + 1);
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        tags.emplace_back(words[i].substr(0, eq), v);
+    }
+    return true;
+}
+
+bool ParseCompare(const std::string& w, CompareFunc& f) {
+    static const std::pair<const char*, CompareFunc> table[] = {
+        {"Never", CompareFunc::Never},     {"Less", CompareFunc::Less},
+        {"Equal", CompareFunc::Equal},     {"LEqual", CompareFunc::LessEqual},
+        {"Greater", CompareFunc::Greater}, {"NotEqual", CompareFunc::NotEqual},
+        {"GEqual", CompareFunc::GreaterEqual}, {"Always", CompareFunc::Always},
+        {"Off", CompareFunc::Always}};
+    for (auto& [n, v] : table)
+        if (w == n) return f = v, true;
+    return false;
+}
+
+bool ParseBlend(const std::string& w, BlendFactor& f) {
+    static const std::pair<const char*, BlendFactor> table[] = {
+        {"Zero", BlendFactor::Zero},
+        {"One", BlendFactor::One},
+        {"SrcColor", BlendFactor::SrcColor},
+        {"OneMinusSrcColor", BlendFactor::OneMinusSrcColor},
+        {"SrcAlpha", BlendFactor::SrcAlpha},
+        {"OneMinusSrcAlpha", BlendFactor::OneMinusSrcAlpha},
+        {"DstColor", BlendFactor::DstColor},
+        {"OneMinusDstColor", BlendFactor::OneMinusDstColor},
+        {"DstAlpha", BlendFactor::DstAlpha},
+        {"OneMinusDstAlpha", BlendFactor::OneMinusDstAlpha}};
+    for (auto& [n, v] : table)
+        if (w == n) return f = v, true;
+    return false;
+}
+
+bool ParseQueue(const std::string& v, int& q) {
+    if (v == "Background") return q = queue::kBackground, true;
+    if (v == "Geometry") return q = queue::kGeometry, true;
+    if (v == "AlphaTest") return q = queue::kAlphaTest, true;
+    if (v == "Transparent") return q = queue::kTransparent, true;
+    if (v == "Overlay") return q = queue::kOverlay, true;
+    try {
+        size_t used = 0;
+        q = std::stoi(v, &used);
+        return used == v.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+const std::string& FindTag(const ShaderTags& tags, const std::string& key) {
+    for (auto& [k, v] : tags)
+        if (k == key) return v;
+    return kEmpty;
+}
+
+}  // namespace
+
+const std::string& ShaderPass::Tag(const std::string& key) const { return FindTag(tags, key); }
+
+Shader::~Shader() {
+    for (auto& p : passes_)
+        if (p.program && p.generation == GpuGeneration()) Gpu().DestroyProgram(p.program);
+}
+
+const std::string& Shader::GetTag(const std::string& key) const { return FindTag(tags_, key); }
+
+std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string& file,
+                                      std::string& error) {
+    auto sh = std::make_shared<Shader>();
+    sh->file_ = file;
+    std::istringstream in(text);
+    std::string line, common;
+    int commonLine = 0;
+    int lineNo = 0;
+    ShaderPass* pass = nullptr;
+    auto fail = [&](const std::string& what) {
+        error = file + ":" + std::to_string(lineNo) + ": " + what;
+        return nullptr;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::string t = Trim(line);
+        if (t.empty() || t.rfind("//", 0) == 0) continue;
+        std::vector<std::string> w = Words(t);
+        const std::string& kw = w[0];
+        if (kw == "GLSL") {
+            int start = lineNo + 1;
+            std::string code;
+            bool closed = false;
+            while (std::getline(in, line)) {
+                ++lineNo;
+                if (Trim(line) == "ENDGLSL") {
+                    closed = true;
+                    break;
+                }
+                code += line;
+                code += '\n';
+            }
+            if (!closed) return fail("GLSL block is not closed by ENDGLSL");
+            if (pass) {
+                if (!pass->source.empty()) return fail("pass has a second GLSL block");
+                pass->source = code;
+                pass->sourceLine = start;
+            } else {
+                common += code;
+                commonLine = start;
+            }
+        } else if (kw == "Shader") {
+            if (w.size() < 2) return fail("Shader needs a quoted name");
+            std::string n = Trim(t.substr(6));
+            if (n.size() >= 2 && n.front() == '"' && n.back() == '"') n = n.substr(1, n.size() - 2);
+            sh->name = n;
+        } else if (kw == "Tags") {
+            std::string err;
+            if (!ParseTags(w, pass ? pass->tags : sh->tags_, err)) return fail(err);
+        } else if (kw == "Pass") {
+            sh->passes_.emplace_back();
+            pass = &sh->passes_.back();
+            if (w.size() > 1) pass->name = w[1];
+        } else if (!pass) {
+            return fail("'" + kw + "' is only allowed inside a Pass");
+        } else if (kw == "Cull") {
+            if (w.size() != 2) return fail("Cull needs Back, Front or Off");
+            if (w[1] == "Back") pass->state.cull = CullMode::Back;
+            else if (w[1] == "Front") pass->state.cull = CullMode::Front;
+            else if (w[1] == "Off") pass->state.cull = CullMode::Off;
+            else return fail("Cull needs Back, Front or Off, not '" + w[1] + "'");
+        } else if (kw == "ZTest") {
+            if (w.size() != 2 || !ParseCompare(w[1], pass->state.zTest))
+                return fail("ZTest needs Less, LEqual, Equal, GEqual, Greater, NotEqual, Always, "
+                            "Never or Off");
+        } else if (kw == "ZWrite") {
+            if (w.size() != 2 || (w[1] != "On" && w[1] != "Off"))
+                return fail("ZWrite needs On or Off");
+            pass->state.zWrite = w[1] == "On";
+        } else if (kw == "Blend") {
+            if (w.size() == 2 && w[1] == "Off") {
+                pass->state.blend = false;
+            } else if (w.size() == 3 && ParseBlend(w[1], pass->state.srcBlend) &&
+                       ParseBlend(w[2], pass->state.dstBlend)) {
+                pass->state.blend = true;
+            } else {
+                return fail("Blend needs Off or two factors (One, Zero, SrcAlpha, "
+                            "OneMinusSrcAlpha, ...)");
+            }
+        } else if (kw == "ColorMask") {
+            if (w.size() != 2) return fail("ColorMask needs a mask such as RGBA or 0");
+            uint8_t m = 0;
+            if (w[1] != "0")
+                for (char c : w[1]) {
+                    if (c == 'R') m |= 1;
+                    else if (c == 'G') m |= 2;
+                    else if (c == 'B') m |= 4;
+                    else if (c == 'A') m |= 8;
+                    else return fail("ColorMask letters are R, G, B and A");
+                }
+            pass->state.colorMask = m;
+        } else {
+            return fail("unknown statement '" + kw + "'");
+        }
+    }
+    if (sh->passes_.empty()) {
+        lineNo = 0;
+        return fail("the shader has no Pass");
+    }
+    for (auto& p : sh->passes_) {
+        if (p.source.empty()) {
+            error = file + ": pass '" + p.name + "' has no GLSL block";
+            return nullptr;
+        }
+        if (!common.empty())
+            p.source = "#line " + std::to_string(commonLine) + "\n" + common + "#line " +
+                       std::to_string(p.sourceLine) + "\n" + p.source;
+        else
+            p.source = "#line " + std::to_string(p.sourceLine) + "\n" + p.source;
+    }
+    const std::string& q = sh->GetTag("Queue");
+    if (!q.empty() && !ParseQueue(q, sh->queue_)) {
+        error = file + ": Queue tag '" + q + "' is not Background, Geometry, AlphaTest, "
+                "Transparent, Overlay or a number";
+        return nullptr;
+    }
+    return sh;
+}
+
+ShaderPass* Shader::Prepare(int i) {
+    if (i < 0 || i >= passCount()) return nullptr;
+    ShaderPass& p = passes_[static_cast<size_t>(i)];
+    if (p.generation != GpuGeneration()) {
+        p.program = 0;
+        p.failed = false;
+        p.generation = GpuGeneration();
+    }
+    if (p.failed) return nullptr;
+    if (p.program) return &p;
+    std::vector<UniformInfo> infos;
+    std::string error;
+    std::string vs = ShaderLibrary::Header(true) + p.source;
+    std::string fs = ShaderLibrary::Header(false) + p.source;
+    p.program = Gpu().CreateProgram(vs, fs, infos, error);
+    if (!p.program) {
+        p.failed = true;
+        Log::Error("shader '" + name + "' (" + file_ + ") pass " + std::to_string(i) + ": " +
+                   error);
+        return nullptr;
+    }
+    p.uniforms.clear();
+    for (auto& u : infos) {
+        ShaderPass::Binding b;
+        b.location = u.location;
+        b.type = u.type;
+        b.count = u.count;
+        std::string n = u.name;
+        if (size_t br = n.find('['); br != std::string::npos) n = n.substr(0, br);
+        const std::string suffix = "_TexelSize";
+        if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            b.texelSize = true;
+            n = n.substr(0, n.size() - suffix.size());
+        }
+        b.propertyId = ShaderProperties::PropertyToID(n);
+        p.uniforms.push_back(b);
+    }
+    return &p;
+}
+
+std::shared_ptr<Shader> Shader::Find(const std::string& n) {
+    World* w = World::CurrentOrNull();
+    std::string error;
+    std::shared_ptr<Shader> s = w ? w->assets().Load<Shader>(n, error)
+                                  : ShaderLibrary::LoadFile(ShaderLibrary::PathOf(n, nullptr), n, error);
+    if (!s) Log::Error(error);
+    return s;
+}
+
+ShaderProperties& Shader::globals() {
+    static ShaderProperties g;
+    return g;
+}
+
+void Shader::SetGlobalFloat(const std::string& n, float v) { globals().SetFloat(PropertyToID(n), v); }
+void Shader::SetGlobalVector(const std::string& n, const Vec4& v) {
+    globals().SetVector(PropertyToID(n), v);
+}
+void Shader::SetGlobalColor(const std::string& n, const Color& c) {
+    globals().SetVector(PropertyToID(n), c.ToVec4());
+}
+void Shader::SetGlobalMatrix(const std::string& n, const Mat4& m) {
+    globals().SetMatrix(PropertyToID(n), m);
+}
+void Shader::SetGlobalTexture(const std::string& n, std::shared_ptr<Texture> t) {
+    globals().SetTexture(PropertyToID(n), std::move(t));
+}
+float Shader::GetGlobalFloat(const std::string& n) {
+    const PropertyValue* v = globals().Find(PropertyToID(n));
+    return v ? v->v.x : 0.0f;
+}
+Vec4 Shader::GetGlobalVector(const std::string& n) {
+    const PropertyValue* v = globals().Find(PropertyToID(n));
+    return v ? v->v : Vec4(0.0f);
+}
+Mat4 Shader::GetGlobalMatrix(const std::string& n) {
+    const PropertyValue* v = globals().Find(PropertyToID(n));
+    return v ? v->m : Mat4(1.0f);
+}
+std::shared_ptr<Texture> Shader::GetGlobalTexture(const std::string& n) {
+    const PropertyValue* v = globals().Find(PropertyToID(n));
+    return v ? v->texture : nullptr;
+}
+
+}  // namespace zel

@@ -1,0 +1,38 @@
+// A texture with pixels from the CPU: made in code or loaded from an image file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Texture.h"
+
+namespace zel {
+
+class Texture2D final : public Texture {
+public:
+    Texture2D(int w, int h, TextureFormat f = TextureFormat::RGBA8);
+    ~Texture2D() override;
+
+    void SetPixel(int x, int y, const Color& c);
+    Color GetPixel(int x, int y) const;
+    void Fill(const Color& c);
+    // Sends changed pixels to the GPU at the next bind.
+    void Apply() { dirty_ = true; }
+    uint32_t Bind() override;
+
+    // PNG, JPEG, TGA or BMP through stb_image; null with a message naming the file on failure.
+    static std::shared_ptr<Texture2D> Load(const std::string& path, std::string& error);
+    // A 1×1 texture of one colour (the fallback for unset texture properties).
+    static std::shared_ptr<Texture2D> Solid(const Color& c);
+    static Texture2D& White();
+
+private:
+    std::vector<float> pixels_;  // RGBA, bottom row first
+    uint32_t handle_ = 0;
+    uint32_t generation_ = 0;
+    bool dirty_ = true;
+};
+
+}  // namespace zel

@@ -1,0 +1,191 @@
+// Pixels drawn by the GLES backend on the offscreen context: lighting, render textures with
+// command lists, post-processing, float targets, overridden projections, inverted culling.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/CommandBuffer.h"
+#include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/platform/Screen.h"
+#include "RenderTestSupport.h"
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+const char* kInvert = R"(
+Pass
+  Cull Off
+  ZTest Always
+  ZWrite Off
+GLSL
+uniform sampler2D _MainTex;
+#ifdef ZEL_VERTEX
+out vec2 vUV;
+void main() { vUV = zel_UV; gl_Position = zel_MatrixMVP * vec4(zel_Position, 1.0); }
+#endif
+#ifdef ZEL_FRAGMENT
+in vec2 vUV;
+void main() { vec4 c = texture(_MainTex, vUV); zel_FragColor = vec4(1.0 - c.rgb, 1.0); }
+#endif
+ENDGLSL
+)";
+
+struct Invert : Component {
+    std::shared_ptr<Material> mat;
+    int calls = 0;
+    void OnPostProcess(RenderTexture& src, RenderTexture& dst) override {
+        ++calls;
+        Graphics::Blit(&src, &dst, mat.get());
+    }
+};
+
+std::shared_ptr<Material> UnlitColor(const Color& c) {
+    auto m = std::make_shared<Material>("Unlit/Color");
+    m->SetColor(c);
+    return m;
+}
+
+GameObject* Quad(HeadlessApp& app, const Color& c, const Vec3& pos = {0, 0, 0}, float size = 1.0f) {
+    GameObject* go = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Quad);
+    go->transform().SetPosition(pos);
+    go->transform().SetLocalScale(Vec3(size));
+    go->GetComponent<MeshRenderer>()->SetSharedMaterial(UnlitColor(c));
+    return go;
+}
+
+using GpuRender = GpuScene;
+
+TEST_F(GpuRender, LitCubeFillsTheCentreWithItsShadedColour) {
+    GameObject* cube = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube);
+    cube->GetComponent<MeshRenderer>()->material()->SetColor(Color(1.0f, 0.5f, 0.0f));
+    auto* lightGo = app.Create("Sun");
+    auto* light = lightGo->AddComponent<Light>();
+    light->intensity = 0.5f;  // shines along +z, straight onto the face the camera sees
+    auto* env = app.Create("Env")->AddComponent<RenderSettings>();
+    env->ambientLight = Color(0.2f, 0.2f, 0.2f);
+    app.Step();
+    // albedo × (ambient + light × cos 0) = (1, 0.5, 0) × 0.7
+    for (auto [x, y] : {std::pair{16, 16}, {13, 13}, {19, 18}})
+        ExpectColorNear(ReadPixel(target.get(), x, y), Color(0.7f, 0.35f, 0.0f), 0.02f, "cube");
+    ExpectColorNear(ReadPixel(target.get(), 1, 1), bg, 0.01f, "corner shows the background");
+
+    // Turning the light by 60 degrees halves the direct part.
+    lightGo->transform().SetEulerAngles({0, 60, 0});
+    app.Step();
+    ExpectColorNear(Centre(), Color(0.45f, 0.225f, 0.0f), 0.02f, "light at 60 degrees");
+}
+
+TEST_F(GpuRender, CommandListDrawsAQuadIntoTheCameraTexture) {
+    camera->cullingMask = 0;  // the scene itself draws nothing
+    camera->backgroundColor = Color::Black();
+    Quad(app, Color(1, 0, 0), {0, 0, 0}, 5.0f);  // culled by the mask
+    auto cb = std::make_shared<CommandBuffer>("test list");
+    cb->DrawMesh(Primitives::Get(PrimitiveType::Quad), math::TRS({0, 0, 0}, Quat(1, 0, 0, 0), Vec3(1)),
+                 UnlitColor(Color(0, 1, 0)));
+    camera->AddCommandBuffer(CameraEvent::AfterImageEffectsOpaque, cb);
+    app.Step();
+    ExpectColorNear(Centre(), Color(0, 1, 0), 0.01f, "quad from the list");
+    ExpectColorNear(ReadPixel(target.get(), 1, 30), Color::Black(), 0.01f, "outside the quad");
+
+    // Re-recorded lists show only what they hold now.
+    cb->Clear();
+    cb->ClearRenderTarget(true, true, Color(0, 0, 1));
+    app.Step();
+    ExpectColorNear(Centre(), Color(0, 0, 1), 0.01f, "cleared by the list");
+}
+
+TEST_F(GpuRender, PostProcessInvertsTheImage) {
+    auto* inv = camera->gameObject().AddComponent<Invert>();
+    inv->mat = std::make_shared<Material>(TestShader("Test/Invert", kInvert));
+    camera->backgroundColor = Color(0.2f, 0.4f, 0.6f);
+    Quad(app, Color(1.0f, 0.0f, 0.25f));
+    app.Step();
+    EXPECT_EQ(inv->calls, 1);
+    ExpectColorNear(Centre(), Color(0.0f, 1.0f, 0.75f), 0.01f, "inverted quad");
+    ExpectColorNear(ReadPixel(target.get(), 1, 1), Color(0.8f, 0.6f, 0.4f), 0.01f, "inverted bg");
+
+    // A camera drawing to the screen goes through a temporary image first.
+    camera->SetTargetTexture(nullptr);
+    app.Step();
+    Color screen = ReadPixel(nullptr, Screen::width() / 2, Screen::height() / 2);
+    ExpectColorNear(screen, Color(0.0f, 1.0f, 0.75f), 0.02f, "inverted on screen");
+}
+
+TEST_F(GpuRender, HalfFloatTargetKeepsNegativeValues) {
+    auto rt = std::make_shared<RenderTexture>(8, 8, 0);
+    EXPECT_EQ(rt->format(), TextureFormat::RGBA16F);
+    Graphics::SetRenderTarget(rt.get());
+    Graphics::ClearRenderTarget(false, true, Color(-1.5f, -0.25f, 2.0f, -3.0f));
+    Graphics::SetRenderTarget(rt.get());
+    float px[4];
+    Graphics::ReadPixels(4, 4, 1, 1, true, px);
+    EXPECT_NEAR(px[0], -1.5f, 1e-3f);
+    EXPECT_NEAR(px[1], -0.25f, 1e-3f);
+    EXPECT_NEAR(px[2], 2.0f, 1e-3f);
+    EXPECT_NEAR(px[3], -3.0f, 1e-3f);
+
+    // A shader writing negative colours keeps them too.
+    camera->SetTargetTexture(rt);
+    Quad(app, Color(-0.5f, 0.1f, -2.0f), {0, 0, 0}, 10.0f);
+    app.Step();
+    ExpectColorNear(ReadPixel(rt.get(), 4, 4), Color(-0.5f, 0.1f, -2.0f), 1e-3f, "shaded negatives");
+}
+
+TEST_F(GpuRender, OverriddenProjectionMovesWhatIsDrawn) {
+    Quad(app, Color(1, 1, 0), {0, 0, 0}, 0.5f);
+    app.Step();
+    ExpectColorNear(Centre(), Color(1, 1, 0), 0.01f, "quad in the middle");
+    ExpectColorNear(ReadPixel(target.get(), 24, 16), bg, 0.01f, "right of it is empty");
+
+    // Shifting clip space half a screen to the right moves the quad by a quarter of the width.
+    Mat4 p = camera->projectionMatrix();
+    camera->SetProjectionMatrix(glm::translate(Mat4(1.0f), Vec3(0.5f, 0, 0)) * p);
+    app.Step();
+    ExpectColorNear(Centre(), bg, 0.01f, "middle is empty now");
+    ExpectColorNear(ReadPixel(target.get(), 24, 16), Color(1, 1, 0), 0.01f, "quad moved right");
+
+    camera->ResetProjectionMatrix();
+    app.Step();
+    ExpectColorNear(Centre(), Color(1, 1, 0), 0.01f, "reset");
+}
+
+struct InvertCullingWhileRendering : Component {
+    void OnBeforeCameraRender() override { Graphics::SetInvertCulling(true); }
+    void OnAfterCameraRender() override { Graphics::SetInvertCulling(false); }
+};
+
+TEST_F(GpuRender, InvertedCullingDrawsBackFaces) {
+    GameObject* q = Quad(app, Color(0, 1, 1));
+    q->transform().SetEulerAngles({0, 180, 0});  // its front now faces away from the camera
+    app.Step();
+    ExpectColorNear(Centre(), bg, 0.01f, "back face culled");
+    camera->gameObject().AddComponent<InvertCullingWhileRendering>();
+    app.Step();
+    ExpectColorNear(Centre(), Color(0, 1, 1), 0.01f, "back face drawn");
+    EXPECT_FALSE(Graphics::invertCulling());
+}
+
+TEST_F(GpuRender, BlendShapeMovesDrawnGeometry) {
+    auto mesh = std::make_shared<Mesh>(*Primitives::Get(PrimitiveType::Quad));
+    std::vector<Vec3> delta(static_cast<size_t>(mesh->vertexCount()), Vec3(0.5f, 0, 0));
+    mesh->AddBlendShapeFrame("slide", 100.0f, delta);
+    auto* go = app.Create("Skinned");
+    go->transform().SetLocalScale(Vec3(0.5f));
+    auto* smr = go->AddComponent<SkinnedMeshRenderer>();
+    smr->SetSharedMesh(mesh);
+    smr->SetSharedMaterial(UnlitColor(Color(1, 0, 1)));
+    app.Step();
+    ExpectColorNear(Centre(), Color(1, 0, 1), 0.01f, "at weight 0");
+    smr->SetBlendShapeWeight(0, 150.0f);  // 0.75 local units, 0.375 world units to the right
+    app.Step();
+    ExpectColorNear(Centre(), bg, 0.01f, "moved off the centre");
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// Renderer logic that needs no pixels: camera callback order, visibility, blend-shape weights,
+// primitives, shader files, materials and the temporary pool.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CommandBuffer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "support/HeadlessApp.h"
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+std::vector<std::string> gOrder;
+
+struct CamHooks : Component {
+    std::string name;
+    void OnBeforeCameraRender() override { gOrder.push_back(name + ".before"); }
+    void OnAfterCameraRender() override { gOrder.push_back(name + ".after"); }
+    void OnPostProcess(RenderTexture&, RenderTexture&) override { gOrder.push_back(name + ".post"); }
+};
+
+struct Drawn : Component {
+    void OnWillBeDrawn(Camera& c) override {
+        gOrder.push_back("drawn by " + c.gameObject().name +
+                         (Camera::current() == &c ? " (current)" : ""));
+    }
+};
+
+TEST(RenderCallbacks, CamerasRenderByDepthWithCallbacksInOrder) {
+    HeadlessApp app;
+    gOrder.clear();
+    auto makeCam = [&](const char* n, float depth) {
+        auto* go = app.Create(n);
+        go->transform().SetPosition({0, 0, -5});
+        auto* c = go->AddComponent<Camera>();
+        c->depth = depth;
+        go->AddComponent<CamHooks>()->name = n;
+        return c;
+    };
+    makeCam("B", 1);
+    Camera* a = makeCam("A", -1);
+    GameObject* cube = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube);
+    cube->AddComponent<Drawn>();
+    int hook = app.world().Module<RenderModule>().AddCameraRenderedHook(
+        [](Camera& c) { gOrder.push_back("rendered " + c.gameObject().name); });
+    app.Step();
+    std::vector<std::string> want = {"A.before", "drawn by A (current)", "A.after", "A.post",
+                                     "rendered A", "B.before", "drawn by B (current)", "B.after",
+                                     "B.post", "rendered B"};
+    EXPECT_EQ(gOrder, want);
+
+    // Outside the mask or outside the view volume: no OnWillBeDrawn.
+    gOrder.clear();
+    a->cullingMask = 0;
+    cube->transform().SetPosition({0, 0, -20});  // behind camera B
+    app.Step();
+    EXPECT_EQ(std::count(gOrder.begin(), gOrder.end(), "drawn by A (current)"), 0);
+    EXPECT_EQ(std::count(gOrder.begin(), gOrder.end(), "drawn by B (current)"), 0);
+    EXPECT_EQ(Camera::current(), nullptr);
+    app.world().Module<RenderModule>().RemoveCameraRenderedHook(hook);
+}
+
+TEST(RenderCallbacks, DisabledCameraRendersOnlyWhenAsked) {
+    HeadlessApp app;
+    gOrder.clear();
+    auto* go = app.Create("Hidden");
+    auto* cam = go->AddComponent<Camera>();
+    go->AddComponent<CamHooks>()->name = "H";
+    cam->SetEnabled(false);
+    app.Step();
+    EXPECT_TRUE(gOrder.empty());
+    cam->Render();
+    EXPECT_EQ(gOrder, (std::vector<std::string>{"H.before", "H.after", "H.post"}));
+}
+
+TEST(BlendShapes, WeightsArePercentAndUnclamped) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    mesh->SetTriangles({0, 2, 1});
+    mesh->RecalculateNormals();
+    mesh->AddBlendShapeFrame("dip", 100.0f, {{0, -1, 0}, {0, 0, 0}, {0, 2, 0}});
+    HeadlessApp app;
+    auto* smr = app.Create("Surface")->AddComponent<SkinnedMeshRenderer>();
+    smr->SetSharedMesh(mesh);
+    struct Case {
+        float weight, y0, y2;
+    };
+    for (Case c : {Case{0, 0, 1}, Case{100, -1, 3}, Case{150, -1.5f, 4}, Case{-50, 0.5f, 0},
+                   Case{50, -0.5f, 2}}) {
+        smr->SetBlendShapeWeight(0, c.weight);
+        Mesh* baked = smr->bakedMesh();
+        EXPECT_FLOAT_EQ(baked->vertices()[0].y, c.y0) << "weight " << c.weight;
+        EXPECT_FLOAT_EQ(baked->vertices()[2].y, c.y2) << "weight " << c.weight;
+        EXPECT_FLOAT_EQ(smr->GetBlendShapeWeight(0), c.weight);
+    }
+    EXPECT_FLOAT_EQ(mesh->vertices()[0].y, 0.0f) << "the shared mesh is untouched";
+}
+
+TEST(Primitives, FacesPointOutwardAndNormalsAgree) {
+    for (int i = 0; i < 7; ++i) {
+        auto t = static_cast<PrimitiveType>(i);
+        auto m = Primitives::Get(t);
+        ASSERT_TRUE(m) << Primitives::Name(t);
+        const auto& tris = m->triangles();
+        ASSERT_FALSE(tris.empty());
+        int bad = 0;
+        for (size_t k = 0; k < tris.size(); k += 3) {
+            const Vec3 &a = m->vertices()[tris[k]], &b = m->vertices()[tris[k + 1]],
+                       &c = m->vertices()[tris[k + 2]];
+            Vec3 f = glm::cross(b - a, c - a);
+            Vec3 n = m->normals()[tris[k]] + m->normals()[tris[k + 1]] + m->normals()[tris[k + 2]];
+            if (glm::length(f) > 1e-9f && glm::dot(f, n) <= 0) ++bad;
+        }
+        EXPECT_EQ(bad, 0) << Primitives::Name(t);
+    }
+    EXPECT_EQ(Primitives::Get(PrimitiveType::Cube)->bounds().size, Vec3(1.0f));
+    EXPECT_NEAR(Primitives::Get(PrimitiveType::Capsule)->bounds().size.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(Primitives::Get(PrimitiveType::Plane)->bounds().size.x, 10.0f, 1e-5f);
+    EXPECT_EQ(Primitives::ByName("teapot"), nullptr);
+}
+
+TEST(MeshData, IndexFormatLimitsAndRecomputedNormals) {
+    Mesh m;
+    std::vector<Vec3> v(70000, Vec3(0.0f));
+    v[1] = {0, 0, 1};
+    v[2] = {1, 0, 0};
+    m.SetVertices(v);
+    LogCapture log;
+    EXPECT_FALSE(m.SetTriangles({0, 1, 69999}));
+    EXPECT_TRUE(log.Contains("32-bit", LogLevel::Error));
+    m.SetIndexFormat(IndexFormat::UInt32);
+    EXPECT_TRUE(m.SetTriangles({0, 1, 2, 0, 1, 69999}));
+    EXPECT_FALSE(m.SetTriangles({0, 1, 70000}));
+    m.SetTriangles({0, 1, 2});
+    m.RecalculateNormals();
+    // (b - a) x (c - a) of (0,0,0), (0,0,1), (1,0,0) points up.
+    EXPECT_NEAR(m.normals()[0].y, 1.0f, 1e-6f);
+    m.SetUVs(std::vector<Vec2>(70000, Vec2(0.0f)));
+    m.RecalculateTangents();
+    EXPECT_NEAR(glm::dot(Vec3(m.tangents()[0]), m.normals()[0]), 0.0f, 1e-5f);
+}
+
+TEST(ShaderFiles, ParseStatesTagsAndReportErrorsWithLines) {
+    std::string error;
+    auto s = Shader::Parse(R"(Shader "T"
+Tags RenderType=Opaque Queue=Transparent
+Pass One
+  Cull Front
+  ZWrite Off
+  Blend SrcAlpha OneMinusSrcAlpha
+  Tags LightMode=Forward
+GLSL
+void main() {}
+ENDGLSL
+)", "t.glsl", error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->GetTag("RenderType"), "Opaque");
+    EXPECT_EQ(s->renderQueue(), queue::kTransparent);
+    ASSERT_EQ(s->passCount(), 1);
+    EXPECT_EQ(s->pass(0).state.cull, CullMode::Front);
+    EXPECT_FALSE(s->pass(0).state.zWrite);
+    EXPECT_TRUE(s->pass(0).state.blend);
+    EXPECT_EQ(s->pass(0).Tag("LightMode"), "Forward");
+
+    EXPECT_FALSE(Shader::Parse("Pass\n  Cull Sideways\nGLSL\nENDGLSL\n", "bad.glsl", error));
+    EXPECT_EQ(error.rfind("bad.glsl:2:", 0), 0u) << error;
+    EXPECT_FALSE(Shader::Parse("Pass\nGLSL\nvoid main(){}\n", "open.glsl", error));
+    EXPECT_NE(error.find("ENDGLSL"), std::string::npos);
+    EXPECT_FALSE(Shader::Parse("// nothing\n", "empty.glsl", error));
+}
+
+TEST(ShaderFiles, FoundByNameInContent) {
+    HeadlessApp app;
+    for (const char* n : {"Lit", "Unlit/Color", "Hidden/BlitCopy", "Hidden/Lines"})
+        EXPECT_TRUE(Shader::Find(n)) << n;
+    LogCapture log;
+    EXPECT_FALSE(Shader::Find("Hidden/Nope"));
+    EXPECT_TRUE(log.Contains("Hidden/Nope", LogLevel::Error));
+}
+
+TEST(Materials, InstancesAreIndependentAndGlobalsAreShared) {
+    HeadlessApp app;
+    std::string error;
+    auto shared = app.world().assets().Load<Material>("builtin:default", error);
+    ASSERT_TRUE(shared) << error;
+    auto* a = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube)->GetComponent<MeshRenderer>();
+    auto* b = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube)->GetComponent<MeshRenderer>();
+    EXPECT_EQ(a->sharedMaterial(), b->sharedMaterial());
+    a->material()->SetColor(Color(1, 0, 0));
+    b->material()->SetColor(Color(0, 1, 0));
+    EXPECT_EQ(a->material()->color(), Color(1, 0, 0));
+    EXPECT_EQ(b->material()->color(), Color(0, 1, 0));
+    EXPECT_EQ(shared->color(), Color::White());
+    EXPECT_EQ(a->material(), a->material()) << "the instance is made once";
+
+    Shader::SetGlobalVector("_LiquidArea", {1, 2, 3, 4});
+    Shader::SetGlobalFloat("internal_Force", 0.5f);
+    EXPECT_EQ(Shader::GetGlobalVector("_LiquidArea"), Vec4(1, 2, 3, 4));
+    EXPECT_FLOAT_EQ(Shader::GetGlobalFloat("internal_Force"), 0.5f);
+
+    auto m = Material::FromJson(app.world(), R"({"shader": "Unlit/Color", "properties": {"_Color": [0, 0, 1, 1], "_Scale": 2}})", "m.json", error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->color(), Color(0, 0, 1));
+    EXPECT_FLOAT_EQ(m->GetFloat("_Scale"), 2.0f);
+    EXPECT_FALSE(Material::FromJson(app.world(), R"({"shader": "Unlit/Color", "properties": {"_Color": true}})", "bad.json", error));
+    EXPECT_NE(error.find("bad.json: /properties/_Color"), std::string::npos) << error;
+}
+
+TEST(TemporaryPool, ReusesReleasedTexturesOfTheSameDescription) {
+    auto a = RenderTexture::GetTemporary(64, 64, 16);
+    a->name = "[Cur]";
+    auto b = RenderTexture::GetTemporary(64, 64, 16);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->format(), TextureFormat::RGBA16F);
+    RenderTexture::ReleaseTemporary(a);
+    auto c = RenderTexture::GetTemporary(64, 64, 16);
+    EXPECT_EQ(c, a);
+    EXPECT_EQ(c->name, "");
+    auto d = RenderTexture::GetTemporary(64, 64, 24);
+    EXPECT_NE(d, a);
+    for (auto& t : {b, c, d}) RenderTexture::ReleaseTemporary(t);
+}
+
+}  // namespace
