@@ -12,10 +12,10 @@ namespace zel {
 
 class AudioClip {
 public:
-    std::string name;          // content path, or the file path outside the content folder
-    int frequency = 0;         // samples per second
+    std::string name;   // content path, or the file path outside the content folder
+    int frequency = 0;  // samples per second
     int channels = 0;
-    int64_t sampleFrames = 0;  // samples per channel
+    int64_t sampleFrames = 0;        // samples per channel
     std::vector<uint8_t> fileBytes;  // the WAV file as read; backends decode it their own way
 
     float length() const {

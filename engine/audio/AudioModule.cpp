@@ -49,7 +49,9 @@ NullAudioBackend& AudioModule::UseNullBackend() {
     return raw;
 }
 
-double AudioModule::Now() const { return world().time.unscaledTime; }
+double AudioModule::Now() const {
+    return world().time.unscaledTime;
+}
 
 int AudioModule::Start(AudioSource& src, const AudioClip& clip, float volumeScale, bool loop,
                        bool own) {

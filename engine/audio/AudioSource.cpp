@@ -13,7 +13,9 @@ void AudioSource::Play() {
     if (clip) audio.Start(*this, *clip, 1.0f, loop, true);
 }
 
-void AudioSource::Stop() { world().Module<AudioModule>().StopVoices(*this, false); }
+void AudioSource::Stop() {
+    world().Module<AudioModule>().StopVoices(*this, false);
+}
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {
     if (!c) return;

@@ -90,6 +90,8 @@ bool MixerAudioBackend::IsPlaying(int voice, double) const {
     return ch >= 0 && Mix_Playing(ch) != 0;
 }
 
-int MixerAudioBackend::PlayingChannels() const { return Mix_Playing(-1); }
+int MixerAudioBackend::PlayingChannels() const {
+    return Mix_Playing(-1);
+}
 
 }  // namespace zel

@@ -93,7 +93,7 @@ void Scene::OnComponentEnabledChanged(Component& c) {
 void Scene::MergePending() {
     if (pending_.empty()) return;
     for (Component* c : pending_) {
-        if (c->listed_) continue;
+        if (!c || c->listed_) continue;
         c->listed_ = true;
         all_.push_back(c);
         startQueue_.push_back(c);
@@ -133,7 +133,7 @@ void Scene::RunList(std::vector<Component*>& list, F&& call) {
     // The list does not grow during the walk: new components wait in pending_.
     for (size_t i = 0, n = list.size(); i < n; ++i) {
         Component* c = list[i];
-        if (Runs(*c)) call(*c);
+        if (c && Runs(*c)) call(*c);
     }
 }
 
@@ -167,10 +167,22 @@ void Scene::Destroy(Component* c) {
 }
 
 void Scene::Unlist() {
-    // Only components marked for destruction leave the lists, and only right before deletion.
-    auto gone = [](Component* c) { return c == nullptr || c->destroyPending_; };
+    // Entries of components about to be deleted become null rather than being erased: a phase
+    // may be walking these lists right now (a DestroyImmediate from a callback). Compact() drops
+    // the nulls at the end of the frame.
     for (auto* l : {&pending_, &all_, &startQueue_, &fixedUpdate_, &update_, &lateUpdate_})
-        l->erase(std::remove_if(l->begin(), l->end(), gone), l->end());
+        for (Component*& c : *l)
+            if (c && c->destroyPending_) {
+                c = nullptr;
+                needsCompact_ = true;
+            }
+}
+
+void Scene::Compact() {
+    if (!needsCompact_) return;
+    for (auto* l : {&pending_, &all_, &startQueue_, &fixedUpdate_, &update_, &lateUpdate_})
+        l->erase(std::remove(l->begin(), l->end(), nullptr), l->end());
+    needsCompact_ = false;
 }
 
 void Scene::DestroyNow(GameObject& go) {
@@ -239,6 +251,7 @@ void Scene::FlushDestroyed() {
         }
     }
     destroyQueue_.clear();
+    Compact();
 }
 
 std::vector<GameObject*> Scene::Roots() const {

@@ -70,7 +70,7 @@ public:
         MergePending();
         for (size_t i = 0, n = all_.size(); i < n; ++i) {
             Component* c = all_[i];
-            if ((c->callbackMask() & bit) && Runs(*c)) f(*c);
+            if (c && (c->callbackMask() & bit) && Runs(*c)) f(*c);
         }
     }
 
@@ -90,6 +90,7 @@ private:
     void DestroyNow(GameObject& go);
     void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
     void Unlist();
+    void Compact();
     template <class F>
     void RunList(std::vector<Component*>& list, F&& call);
 
@@ -100,6 +101,7 @@ private:
     std::vector<Component*> startQueue_, fixedUpdate_, update_, lateUpdate_;
     std::vector<std::shared_ptr<Object*>> destroyQueue_;
     std::vector<GameObject*> scratchSubtree_;
+    bool needsCompact_ = false;
 };
 
 }  // namespace zel

@@ -26,8 +26,8 @@ Component* FindReceiver(GameObject& go, const ButtonCall& call) {
 }  // namespace
 
 void Button::Bind(GameObject& target, std::string method, MethodArg arg, std::string component) {
-    onClick.push_back({Ref<GameObject>(&target), std::move(component), std::move(method),
-                       std::move(arg)});
+    onClick.push_back(
+        {Ref<GameObject>(&target), std::move(component), std::move(method), std::move(arg)});
 }
 
 void Button::Click() {

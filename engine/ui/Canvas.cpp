@@ -28,7 +28,9 @@ UiRect Canvas::RootRect(Vec2 screen, Vec2 reference) {
     return r;
 }
 
-void Canvas::OnCreate() { world().Module<UiModule>(); }
+void Canvas::OnCreate() {
+    world().Module<UiModule>();
+}
 
 ZEL_COMPONENT(Canvas) {
     r.Field("referenceResolution", &Canvas::referenceResolution);

@@ -100,8 +100,8 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
                              ? kRanges[0][0] + static_cast<int>(i)
                              : kRanges[1][0] + static_cast<int>(i) - kRanges[0][1];
                 int gi = stbtt_FindGlyphIndex(&f->info_->font, cp);
-                f->glyphs_[i] = {p.xoff,     p.yoff,     p.xoff2,    p.yoff2,  p.x0 * iw,
-                                 p.y0 * ih,  p.x1 * iw,  p.y1 * ih,  p.xadvance, gi ? gi : -1};
+                f->glyphs_[i] = {p.xoff,    p.yoff,    p.xoff2,   p.yoff2,    p.x0 * iw,
+                                 p.y0 * ih, p.x1 * iw, p.y1 * ih, p.xadvance, gi ? gi : -1};
             }
             return f;
         }
@@ -145,7 +145,8 @@ void Font::Parse(std::string_view text, const TextStyle& style, std::vector<Char
                 bool known = true;
                 if (tag.rfind("color=", 0) == 0) {
                     std::string s(tag.substr(6));
-                    if (!s.empty() && s.front() == '"' && s.size() >= 2) s = s.substr(1, s.size() - 2);
+                    if (!s.empty() && s.front() == '"' && s.size() >= 2)
+                        s = s.substr(1, s.size() - 2);
                     unsigned v = 0;
                     if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                         std::sscanf(s.c_str() + 1, "%x", &v) == 1 && nc < 8) {
@@ -245,7 +246,8 @@ void Font::Layout(std::string_view text, const TextStyle& style, Vec2 rectMin, V
     };
     auto lineSize = [&](size_t li) {
         float s = 0;
-        for (size_t i = lineStarts_[li], e = lineEnd(li); i < e; ++i) s = std::max(s, chars_[i].size);
+        for (size_t i = lineStarts_[li], e = lineEnd(li); i < e; ++i)
+            s = std::max(s, chars_[i].size);
         return s > 0 ? s : style.fontSize;
     };
     float total = 0;
@@ -263,7 +265,7 @@ void Font::Layout(std::string_view text, const TextStyle& style, Vec2 rectMin, V
             const Glyph* g = glyphOf(i);
             float k = chars_[i].size / kBakeSize;
             if (i > b) pen += Kern(glyphOf(i - 1), g) * k;
-            if (g->x1 > g->x0 && g->y1 > g->y0) {
+            if (chars_[i].cp != ' ' && g->x1 > g->x0 && g->y1 > g->y0) {
                 GlyphQuad q;
                 q.p0 = {pen + g->x0 * k, baseline - g->y1 * k};
                 q.p1 = {pen + g->x1 * k, baseline - g->y0 * k};

@@ -55,7 +55,7 @@ private:
         float x0, y0, x1, y1;  // offsets from the pen at bake size, y down
         float s0, t0, s1, t1;
         float advance;
-        int index;             // glyph index for kerning, -1 when absent
+        int index;  // glyph index for kerning, -1 when absent
     };
     struct Char {
         uint32_t cp;
@@ -71,7 +71,7 @@ private:
     std::vector<uint8_t> ttf_;
     struct Info;
     std::unique_ptr<Info> info_;
-    std::vector<Glyph> glyphs_;  // codepoints kFirst.. kFirst + count - 1
+    std::vector<Glyph> glyphs_;                     // codepoints kFirst.. kFirst + count - 1
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // at bake size, descent negative
     int atlasW_ = 0, atlasH_ = 0;
     std::vector<uint8_t> atlas_;

@@ -5,8 +5,12 @@
 
 namespace zel {
 
-Vec3 Label::scale() const { return transform().localScale(); }
-void Label::SetScale(const Vec3& s) { transform().SetLocalScale(s); }
+Vec3 Label::scale() const {
+    return transform().localScale();
+}
+void Label::SetScale(const Vec3& s) {
+    transform().SetLocalScale(s);
+}
 
 TextStyle Label::style() const {
     TextStyle s;

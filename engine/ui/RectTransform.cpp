@@ -17,8 +17,12 @@ bool UiRect::ContainsScreen(const Vec2& px) const {
     return space.Unmap(px, local) && ContainsLocal(local);
 }
 
-Vec2 UiRect::ScreenMin() const { return glm::min(space.Map(min), space.Map(Max())); }
-Vec2 UiRect::ScreenMax() const { return glm::max(space.Map(min), space.Map(Max())); }
+Vec2 UiRect::ScreenMin() const {
+    return glm::min(space.Map(min), space.Map(Max()));
+}
+Vec2 UiRect::ScreenMax() const {
+    return glm::max(space.Map(min), space.Map(Max()));
+}
 
 Vec2 RectTransform::anchoredPosition() const {
     const Vec3& p = transform().localPosition();

@@ -19,7 +19,7 @@ struct UiSpace {
 // A resolved element: its space and its rectangle in local coordinates.
 struct UiRect {
     UiSpace space;
-    Vec2 min{0.0f};   // lower-left corner, local
+    Vec2 min{0.0f};  // lower-left corner, local
     Vec2 size{0.0f};
     Vec2 Max() const { return min + size; }
     bool ContainsLocal(const Vec2& p) const {

@@ -8,14 +8,24 @@
 namespace zel {
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 // 0 left / lower, 0.5 centre, 1 right / upper.
-inline float HorizontalAlign(TextAnchor a) { return (static_cast<int>(a) % 3) * 0.5f; }
-inline float VerticalAlign(TextAnchor a) { return 1.0f - (static_cast<int>(a) / 3) * 0.5f; }
+inline float HorizontalAlign(TextAnchor a) {
+    return (static_cast<int>(a) % 3) * 0.5f;
+}
+inline float VerticalAlign(TextAnchor a) {
+    return 1.0f - (static_cast<int>(a) / 3) * 0.5f;
+}
 
 bool ParseTextAnchor(const std::string& name, TextAnchor& out);
 
@@ -27,8 +37,9 @@ struct FieldCodec<TextAnchor> {
             return true;
         }
         if (j.is_string() && ParseTextAnchor(j.get<std::string>(), v)) return true;
-        err = "expected a text anchor such as \"MiddleCenter\" (Upper/Middle/Lower + "
-              "Left/Center/Right)";
+        err =
+            "expected a text anchor such as \"MiddleCenter\" (Upper/Middle/Lower + "
+            "Left/Center/Right)";
         return false;
     }
 };

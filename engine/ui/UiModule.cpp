@@ -16,7 +16,6 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRenderer.h"
 
-
 namespace zel {
 
 namespace {
@@ -59,8 +58,11 @@ void UiModule::Collect() {
         Transform* p = c->transform().parent();
         return !c->enabled() || (p && p->gameObject().GetComponentInParent<Canvas>());
     });
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Insertion sort: stable, in place (std::stable_sort allocates), and there are few.
+    for (size_t i = 1; i < canvases_.size(); ++i)
+        for (size_t j = i; j > 0 && canvases_[j]->sortingOrder < canvases_[j - 1]->sortingOrder;
+             --j)
+            std::swap(canvases_[j], canvases_[j - 1]);
     Vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     for (Canvas* c : canvases_) Visit(c->gameObject(), c->RootRect(screen));
 }
@@ -109,9 +111,13 @@ Button* UiModule::ButtonAt(Vec2 px) {
     return nullptr;
 }
 
-bool UiModule::IsPointerOverUi(Vec2 px) { return HitTest(px) != nullptr; }
+bool UiModule::IsPointerOverUi(Vec2 px) {
+    return HitTest(px) != nullptr;
+}
 
-void UiModule::PointerDown(Vec2 px) { pressed_ = ButtonAt(px); }
+void UiModule::PointerDown(Vec2 px) {
+    pressed_ = ButtonAt(px);
+}
 
 void UiModule::PointerUp(Vec2 px) {
     Ref<Button> pressed = pressed_;
@@ -121,7 +127,9 @@ void UiModule::PointerUp(Vec2 px) {
     if (ButtonAt(px) == pressed.get()) pressed->Click();
 }
 
-void UiModule::CancelPointer() { pressed_ = nullptr; }
+void UiModule::CancelPointer() {
+    pressed_ = nullptr;
+}
 
 void UiModule::Input() {
     auto& in = world().Module<zel::Input>();

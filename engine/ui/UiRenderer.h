@@ -22,8 +22,8 @@ public:
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     // `context` identifies the GL context; GL objects are rebuilt when it changes.
-    void Draw(const std::vector<UiModule::Item>& items, const Font* font, void* context,
-              int width, int height);
+    void Draw(const std::vector<UiModule::Item>& items, const Font* font, void* context, int width,
+              int height);
 
 private:
     struct Vertex {

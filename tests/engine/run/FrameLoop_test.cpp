@@ -145,3 +145,36 @@ TEST(FrameLoop, RefOutlivesTargetAsNull) {
     app.Step(0.02f);
     EXPECT_TRUE(r == nullptr);
 }
+
+namespace {
+// During Update: marks `pending` for the end of the frame, then destroys `now` at once.
+struct Wrecker : Component {
+    Ref<GameObject> pending, now;
+    void Update() override {
+        gameObject().scene().Destroy(pending.get());
+        gameObject().scene().DestroyImmediate(now.get());
+    }
+};
+struct Counter : Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+}  // namespace
+
+TEST(FrameLoop, ImmediateDestroyDuringAPhaseKeepsTheWalkSafe) {
+    test::HeadlessApp app;
+    auto* w = app.Create("w")->AddComponent<Wrecker>();
+    auto* p = app.Create("p");
+    p->AddComponent<Counter>();
+    auto* n = app.Create("n");
+    n->AddComponent<Counter>();
+    auto* last = app.Create("last")->AddComponent<Counter>();
+    w->pending = p;
+    w->now = n;
+    app.Step(0.02f);
+    EXPECT_EQ(last->updates, 1);
+    EXPECT_TRUE(w->now == nullptr);
+    EXPECT_TRUE(w->pending == nullptr);
+    app.Step(0.02f);
+    EXPECT_EQ(last->updates, 2);
+}

@@ -1,5 +1,7 @@
 // Buttons: a press and a release on the button run its bound calls in order; anything else
 // runs nothing; the topmost element gets the pointer.
+#include "engine/ui/Button.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,10 +10,9 @@
 #include "UiBuild.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
-#include "engine/scene/SceneLoader.h"
 #include "engine/platform/Screen.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/TypeRegistry.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 
@@ -42,8 +43,8 @@ protected:
         ui = &app.world().Module<UiModule>();
         canvas = test::MakeCanvas(app);
         receiver = app.Create("M_Receiver")->AddComponent<ClickLog>();
-        button = MakeElement(app, "Start", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                             {400, 200});
+        button =
+            MakeElement(app, "Start", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 200});
         button->AddComponent<Image>();
         btn = button->AddComponent<Button>();
         btn->Bind(receiver->gameObject(), "First");
@@ -83,8 +84,7 @@ TEST_F(ButtonTest, PressesThatDoNotStartAndEndOnTheButtonCallNothing) {
 
 TEST_F(ButtonTest, LaterSiblingOnTopTakesThePointer) {
     // A panel drawn after the button covers it and swallows the press.
-    GameObject* cover =
-        MakeElement(app, "cover", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    GameObject* cover = MakeElement(app, "cover", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
     cover->AddComponent<Image>();
     ui->PointerDown(kInside);
     ui->PointerUp(kInside);
@@ -98,6 +98,17 @@ TEST_F(ButtonTest, LaterSiblingOnTopTakesThePointer) {
     cover->transform().SetAsLastSibling();
     cover->GetComponent<Image>()->raycastTarget = false;
     EXPECT_EQ(ui->ButtonAt(kInside), btn);
+}
+
+TEST_F(ButtonTest, CanvasesStackBySortingOrder) {
+    // A second canvas with a full-screen picture: above the button's canvas only when its
+    // sorting order is higher, whatever the creation order.
+    GameObject* popup = test::MakeCanvas(app, "Popup");
+    MakeElement(app, "shade", popup, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0})->AddComponent<Image>();
+    popup->GetComponent<Canvas>()->sortingOrder = -1;
+    EXPECT_EQ(ui->ButtonAt(kInside), btn);
+    popup->GetComponent<Canvas>()->sortingOrder = 1;
+    EXPECT_EQ(ui->ButtonAt(kInside), nullptr);
 }
 
 TEST_F(ButtonTest, PicturesAndTextInsideTheButtonPressIt) {
@@ -213,7 +224,8 @@ TEST(ButtonSceneData, BindingsLoadFromSceneDataAndCallInOrder) {
                    Case{R"({"method": "First"})", "target: expected an object reference"},
                    Case{R"({"target": {"ref": "ghost"}, "method": "First"})", "ghost"}}) {
         std::string text = std::string(R"({"objects": [{"name": "r", "id": "recv"},
-            {"name": "b", "components": [{"type": "Button", "onClick": [)") + c.call + "]}]}]}";
+            {"name": "b", "components": [{"type": "Button", "onClick": [)") +
+                           c.call + "]}]}]}";
         SceneDesc d;
         std::string err;
         bool ok = SceneLoader::ParseText(app.world(), text, "bad.json", false, d, err) &&

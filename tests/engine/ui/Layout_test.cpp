@@ -29,8 +29,8 @@ TEST_P(CanvasFit, WholeReferenceAreaVisibleAndCanvasCoversScreen) {
     auto& ui = app.world().Module<UiModule>();
     GameObject* canvas = test::MakeCanvas(app);
     // The reference area, centred; and an element stretched over the whole canvas.
-    GameObject* ref = MakeElement(app, "ref", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                  {1080, 1920});
+    GameObject* ref =
+        MakeElement(app, "ref", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {1080, 1920});
     GameObject* full = MakeElement(app, "full", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
     GameObject* corner = MakeElement(app, "corner", canvas, {1, 1}, {1, 1}, {1, 1}, {100, 50});
     for (GameObject* g : {ref, full, corner}) g->AddComponent<Image>();
@@ -66,8 +66,7 @@ TEST_P(CanvasFit, WholeReferenceAreaVisibleAndCanvasCoversScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, CanvasFit,
                          ::testing::Values(ScreenCase{1000, 600, 600.0f / 1920.0f},
-                                           ScreenCase{540, 960, 0.5f},
-                                           ScreenCase{1080, 1920, 1.0f},
+                                           ScreenCase{540, 960, 0.5f}, ScreenCase{1080, 1920, 1.0f},
                                            ScreenCase{720, 1920, 720.0f / 1080.0f}));
 
 TEST(RectLayout, AnchorsPivotPositionAndScaleCompose) {
@@ -80,8 +79,8 @@ TEST(RectLayout, AnchorsPivotPositionAndScaleCompose) {
         MakeElement(app, "panel", canvas, {1, 1}, {1, 1}, {1, 1}, {400, 200}, {-20, -20});
     // A child stretched over the panel's left half with a 10-unit inset, scaled 2x by the
     // panel.
-    GameObject* half = MakeElement(app, "half", panel, {0, 0}, {0.5f, 1}, {0, 0}, {-20, -20},
-                                   {10, 10});
+    GameObject* half =
+        MakeElement(app, "half", panel, {0, 0}, {0.5f, 1}, {0, 0}, {-20, -20}, {10, 10});
     panel->AddComponent<Image>();
     half->AddComponent<Image>();
     ui.Collect();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "GlTestContext.h"
 #include "UiBuild.h"
@@ -38,8 +39,7 @@ protected:
         return &px[(static_cast<size_t>(y) * kW + x) * 4];
     }
     // Pixels with ink (any channel above the threshold), inside and outside a pixel box.
-    static void Ink(const std::vector<uint8_t>& px, Vec2 lo, Vec2 hi, PixelBox& in,
-                    long& outside) {
+    static void Ink(const std::vector<uint8_t>& px, Vec2 lo, Vec2 hi, PixelBox& in, long& outside) {
         outside = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
@@ -68,8 +68,8 @@ protected:
 
 TEST_F(OverlayTest, LabelTextLeavesInkInsideItsRectAndNoneOutside) {
     // 600 x 240 canvas units in the middle: pixels 120..420 x 420..540 at scale 0.5.
-    GameObject* go = MakeElement(app, "combo", canvas, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                 {0.5f, 0.5f}, {600, 240});
+    GameObject* go =
+        MakeElement(app, "combo", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 240});
     Label* label = go->AddComponent<Label>();
     label->text = "x3 Gold";
     label->fontSize = 120;
@@ -113,8 +113,8 @@ TEST_F(OverlayTest, LabelTextLeavesInkInsideItsRectAndNoneOutside) {
 }
 
 TEST_F(OverlayTest, LongTextWrapsInsideItsRect) {
-    GameObject* go = MakeElement(app, "note", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                 {400, 600});
+    GameObject* go =
+        MakeElement(app, "note", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 600});
     Label* label = go->AddComponent<Label>();
     label->text = "Type your message here and tell us what happened";
     label->fontSize = 60;
@@ -129,12 +129,12 @@ TEST_F(OverlayTest, LongTextWrapsInsideItsRect) {
 TEST_F(OverlayTest, ImagesFillTheirRectAndLaterSiblingsDrawOnTop) {
     GameObject* back = MakeElement(app, "back", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
     back->AddComponent<Image>()->color = Color(0, 0, 1);
-    GameObject* front = MakeElement(app, "front", canvas, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                    {0.5f, 0.5f}, {200, 200});
+    GameObject* front =
+        MakeElement(app, "front", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200});
     front->AddComponent<Image>()->color = Color(1, 0, 0);
     // Half-transparent green over the red's right half.
-    GameObject* glass = MakeElement(app, "glass", canvas, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                    {0, 0.5f}, {200, 200});
+    GameObject* glass =
+        MakeElement(app, "glass", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {200, 200});
     glass->AddComponent<Image>()->color = Color(0, 1, 0, 0.5f);
 
     auto px = Frame();
@@ -144,7 +144,7 @@ TEST_F(OverlayTest, ImagesFillTheirRectAndLaterSiblingsDrawOnTop) {
         EXPECT_NEAR(p[1], g, 3) << x << "," << y;
         EXPECT_NEAR(p[2], b, 3) << x << "," << y;
     };
-    expect(5, 5, 0, 0, 255);        // the backdrop reaches the corners
+    expect(5, 5, 0, 0, 255);  // the backdrop reaches the corners
     expect(534, 954, 0, 0, 255);
     expect(230, 480, 255, 0, 0);    // red square: 220..320 x 430..530
     expect(300, 480, 128, 128, 0);  // green glass over red
@@ -159,12 +159,44 @@ TEST_F(OverlayTest, ImagesFillTheirRectAndLaterSiblingsDrawOnTop) {
 
 TEST_F(OverlayTest, MissingFontIsReportedOnceAndNothingBreaks) {
     ui->SetFontPath("/nonexistent/font.ttf");
-    GameObject* go = MakeElement(app, "t", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                 {400, 200});
+    GameObject* go =
+        MakeElement(app, "t", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 200});
     go->AddComponent<Label>()->text = "x1";
     LogCapture log;
     Frame();
     Frame();
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains("/nonexistent/font.ttf", LogLevel::Error));
+}
+
+TEST_F(OverlayTest, SpritesDrawUprightAndTinted) {
+    // 2 x 2 picture, top row first: red, green / blue, white.
+    auto sprite = Sprite::FromPixels(2, 2,
+                                     {255, 0, 0, 255, 0, 255, 0, 255,  //
+                                      0, 0, 255, 255, 255, 255, 255, 255});
+    GameObject* go =
+        MakeElement(app, "pic", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400});
+    Image* img = go->AddComponent<Image>();
+    img->sprite = sprite;
+    // Pixels 170..370 x 380..580; sample the middle of each quarter.
+    auto px = Frame();
+    auto rgb = [&](int x, int y) {
+        const uint8_t* p = At(px, x, y);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(rgb(200, 550), (std::array<int, 3>{255, 0, 0}));  // upper left
+    EXPECT_EQ(rgb(340, 550), (std::array<int, 3>{0, 255, 0}));  // upper right
+    EXPECT_EQ(rgb(200, 410), (std::array<int, 3>{0, 0, 255}));  // lower left
+    EXPECT_EQ(rgb(340, 410), (std::array<int, 3>{255, 255, 255}));
+    img->color = Color(0.5f, 0.5f, 0.5f);
+    // New pixels reach the GPU once the version changes.
+    sprite->pixels[0] = 0;
+    sprite->pixels[2] = 255;
+    ++sprite->version;
+    px = Frame();
+    auto ul = rgb(200, 550);
+    EXPECT_NEAR(ul[0], 0, 2);
+    EXPECT_NEAR(ul[2], 128, 2);
+    auto lr = rgb(340, 410);
+    EXPECT_NEAR(lr[1], 128, 2);
 }
