@@ -1,6 +1,7 @@
 // The zelvora executable: command line, project settings, then a world running the chosen scene.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -10,6 +11,8 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/SceneManager.h"
+#include "engine/render/Display.h"
+#include "engine/render/RenderModule.h"
 #include "engine/run/World.h"
 
 namespace {
@@ -18,21 +21,55 @@ namespace {
 constexpr const char* kDefaultScene = "trail";
 constexpr float kFrameTime = 1.0f / 60.0f;
 
-enum ExitCode { kOk = 0, kBadContent = 1, kBadFlags = 2 };
+// A windowed run that finds no display runs this many frames headless and keeps the last one.
+constexpr int kFallbackFrames = 120;
+
+enum ExitCode { kOk = 0, kBadContent = 1, kBadFlags = 2, kNoDisplay = 3 };
 
 // One run of the program: options -> world -> loop. Window, renderer and screenshot set-up
 // go into Start (before the scene loads) and Finish (after the last frame).
 struct App {
     zel::Options options;
+    std::unique_ptr<zel::Display> display;
     std::unique_ptr<zel::World> world;
 
     explicit App(zel::Options o) : options(std::move(o)) {}
+
+    ~App() {
+        // The world's GPU resources go before the context that holds them.
+        world.reset();
+        display.reset();
+    }
+
+    // Window (or offscreen context, or no GPU) before the world, so assets made while the
+    // scene loads land on the right device.
+    bool OpenDisplay(std::string& error) {
+        zel::DisplayOptions d;
+        d.headless = options.headless;
+        d.nullRenderer = options.nullRenderer;
+        display = zel::Display::Create(d, error);
+        if (!display) return false;
+        if (display->fellBackToHeadless()) {
+            options.headless = true;
+            if (options.frames < 0) options.frames = kFallbackFrames;
+            if (options.screenshot.empty())
+                options.screenshot = (std::filesystem::temp_directory_path() /
+                                      "zelvora-screenshot.png").string();
+            std::printf("zelvora: no display available (%s); running headless for %d frames, "
+                        "screenshot: %s\n",
+                        display->fallbackReason().c_str(), options.frames, options.screenshot.c_str());
+            std::fflush(stdout);
+        }
+        return true;
+    }
 
     bool Start(std::string& error) {
         zel::WorldOptions wo;
         wo.dataDir = options.dataDir;
         wo.headless = options.headless;
         world = std::make_unique<zel::World>(wo);
+        display->Attach(*world);
+        world->Module<zel::RenderModule>().drawGizmos = options.gizmos;
         if (!zel::SceneManager::LoadProjectSettings(*world, error)) return false;
         if (options.hasSeed) zel::Random::Seed(options.seed);
         std::string scene = options.scene.empty() ? kDefaultScene : options.scene;
@@ -50,8 +87,11 @@ struct App {
         using Clock = std::chrono::steady_clock;
         auto& application = world->Module<zel::Application>();
         auto last = Clock::now();
+        auto& render = world->Module<zel::RenderModule>();
         for (long frame = 0; !world->quitRequested; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) break;
+            if (!options.screenshot.empty() && frame == options.frames - 1)
+                render.RequestScreenshot(options.screenshot);
             if (options.headless) {
                 world->Frame(kFrameTime);
                 continue;
@@ -64,14 +104,35 @@ struct App {
         }
     }
 
+    // The frame shown when the run ends is the screenshot: a run stopped by closing the window
+    // (or with --frames 0) draws one more frame for it.
+    bool Screenshot() {
+        if (options.screenshot.empty()) return true;
+        auto& render = world->Module<zel::RenderModule>();
+        if (!render.lastScreenshotWritten() && render.lastScreenshotError().empty()) {
+            render.RequestScreenshot(options.screenshot);
+            world->Frame(kFrameTime);
+        }
+        if (!render.lastScreenshotWritten()) {
+            std::fprintf(stderr, "zelvora: screenshot '%s' not written: %s\n",
+                         options.screenshot.c_str(), render.lastScreenshotError().c_str());
+            return false;
+        }
+        return true;
+    }
+
     int Run() {
         std::string error;
+        if (!OpenDisplay(error)) {
+            std::fprintf(stderr, "zelvora: %s\n", error.c_str());
+            return kNoDisplay;
+        }
         if (!Start(error)) {
             std::fprintf(stderr, "zelvora: %s\n", error.c_str());
             return kBadContent;
         }
         Loop();
-        return kOk;
+        return Screenshot() ? kOk : kBadContent;
     }
 };
 
@@ -91,6 +152,11 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::printf("zelvora %s\n", ZEL_VERSION);
         return kOk;
+    }
+    if (options.nullRenderer && !options.screenshot.empty()) {
+        std::fprintf(stderr, "zelvora: --screenshot needs pixels; it cannot be combined with "
+                             "--null-renderer\n");
+        return kBadFlags;
     }
     App app(std::move(options));
     return app.Run();

@@ -19,6 +19,19 @@
 
 namespace zel {
 
+namespace {
+bool Set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+}  // namespace
+
+// Asking SDL to open a window without any display server prints library noise on stderr (and
+// may wait for a timeout), so look first. A video driver chosen by the user is trusted.
+bool Display::HasDisplayServer() {
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
+}
+
 std::unique_ptr<Display> Display::Create(const DisplayOptions& o, std::string& error) {
     std::unique_ptr<Display> d(new Display());
     if (o.nullRenderer) {
@@ -31,10 +44,13 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& o, std::string& e
     }
     if (!o.headless) {
         std::string windowError;
-        if (d->Open(o, false, windowError)) return d;
-        // No display here (no X or Wayland server): run on the offscreen driver instead.
+        if (!HasDisplayServer())
+            windowError = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        else if (d->Open(o, false, windowError))
+            return d;
+        // No display here: run on the offscreen driver instead.
         d->fellBack_ = true;
-        d->description_ = windowError;
+        d->fallbackReason_ = windowError;
     }
     if (!d->Open(o, true, error)) return nullptr;
     d->headless_ = true;

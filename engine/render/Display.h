@@ -39,6 +39,9 @@ public:
     bool isHeadless() const { return headless_; }
     // A window was asked for but no display exists, so this runs headless.
     bool fellBackToHeadless() const { return fellBack_; }
+    // Why no window could be opened.
+    const std::string& fallbackReason() const { return fallbackReason_; }
+    static bool HasDisplayServer();
     const std::string& describe() const { return description_; }
 
     void SyncSize();
@@ -56,7 +59,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool nullRenderer_ = false, headless_ = false, fellBack_ = false, videoInit_ = false;
-    std::string description_;
+    std::string description_, fallbackReason_;
     World* world_ = nullptr;
     int listener_ = 0;
 };

@@ -399,7 +399,6 @@ void RenderModule::EndOfFrame() {
         screenshotPath_.clear();
         screenshotError_.clear();
         screenshotWritten_ = Display::WriteScreenshot(path, screenshotError_);
-        if (!screenshotWritten_) Log::Error("screenshot: " + screenshotError_);
     }
     drawCallsLastFrame_ = Gpu().stats.drawCalls - drawCallsAtFrameStart_;
     Gizmos::Clear();

@@ -61,7 +61,8 @@ public:
     // Presentation: the display swaps its window at the end of every frame.
     void SetDisplay(Display* d) { display_ = d; }
     Display* display() const { return display_; }
-    // Writes the frame that ends next as a PNG (after the overlay, before presenting).
+    // Writes the frame that ends next as a PNG (after the overlay, before presenting); the
+    // outcome is in lastScreenshotWritten / lastScreenshotError.
     void RequestScreenshot(const std::string& path) { screenshotPath_ = path; }
     const std::string& lastScreenshotError() const { return screenshotError_; }
     bool lastScreenshotWritten() const { return screenshotWritten_; }
