@@ -881,6 +881,9 @@ void PhysicsWorld::PhysicsStep(float dt) {
     m.PreStep(dt);
     m.dynamics->stepSimulation(dt, 0);
     m.WriteBack();
+    anyInterpolation_ = std::any_of(m.bodies.begin(), m.bodies.end(), [](auto& b) {
+        return b->body && b->rb && b->body->interpolation == RigidbodyInterpolation::Interpolate;
+    });
     ++steps_;
 }
 
@@ -911,6 +914,7 @@ float PhysicsWorld::InterpolationAlpha() const {
 }
 
 Mat4 PhysicsWorld::RenderMatrix(const Transform& t) const {
+    if (!anyInterpolation_) return t.localToWorldMatrix();
     for (const Transform* p = &t; p; p = p->parent()) {
         Rigidbody* rb = p->gameObject().GetComponent<Rigidbody>();
         if (!rb) continue;
