@@ -36,7 +36,7 @@ Bounds Collider::bounds() const {
     } else if (proxy_->mode == ColliderProxy::Mode::Child && proxy_->owner && proxy_->owner->rb &&
                proxy_->childIndex >= 0) {
         world = proxy_->owner->rb->getWorldTransform() *
-                proxy_->owner->compound->getChildTransform(proxy_->childIndex);
+                ChildTransform(*proxy_->owner, proxy_->childIndex);
     } else {
         return {};
     }

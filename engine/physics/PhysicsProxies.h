@@ -76,7 +76,10 @@ struct ColliderProxy {
 struct BodyProxy {
     Rigidbody* body = nullptr;  // null once the component is gone
     std::unique_ptr<btRigidBody> rb;
+    // Several colliders (or one on a child object) make a compound; a single collider on the
+    // body's own object is used directly, which spares Bullet's compound pair bookkeeping.
     std::unique_ptr<btCompoundShape> compound;
+    btCollisionShape* shape = nullptr;  // what the body collides with: compound or the child's
     std::unique_ptr<btDefaultMotionState> motion;
     std::vector<ColliderProxy*> children;  // by compound child index
     Vec3 com{0.0f};                        // centre of mass in the object's frame
@@ -92,6 +95,13 @@ struct BodyProxy {
     btTransform preStep;  // pose before the step, to hold frozen axes exactly
     Vec3 preVelocity{0.0f};
 };
+
+// Pose of a child collider in its body's frame (identity when the shape is used directly).
+inline btTransform ChildTransform(const BodyProxy& bp, int childIndex) {
+    if (bp.compound && childIndex >= 0 && childIndex < bp.compound->getNumChildShapes())
+        return bp.compound->getChildTransform(childIndex);
+    return btTransform::getIdentity();
+}
 
 struct JointProxy {
     Joint* joint = nullptr;

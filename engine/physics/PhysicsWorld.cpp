@@ -205,6 +205,7 @@ struct PhysicsWorld::Impl {
         bp.rb.reset();
         bp.motion.reset();
         bp.compound.reset();
+        bp.shape = nullptr;
         for (ColliderProxy* c : bp.children) c->childIndex = -1;
         bp.children.clear();
         bp.rebuild = true;
@@ -283,8 +284,10 @@ struct PhysicsWorld::Impl {
         if (!bp.kinematic) {
             bp.mass = std::max(r.mass, 1e-4f);
             btVector3 inertia(0, 0, 0);
-            if (bp.children.size() == 1 && bp.compound->getNumChildShapes() == 1 &&
-                bp.compound->getChildTransform(0).getBasis() == btMatrix3x3::getIdentity())
+            if (!bp.compound)
+                bp.shape->calculateLocalInertia(bp.mass, inertia);
+            else if (bp.compound->getNumChildShapes() == 1 &&
+                     bp.compound->getChildTransform(0).getBasis() == btMatrix3x3::getIdentity())
                 bp.compound->getChildShape(0)->calculateLocalInertia(bp.mass, inertia);
             else if (bp.compound->getNumChildShapes() > 0)
                 bp.compound->calculateLocalInertia(bp.mass, inertia);
@@ -303,10 +306,9 @@ struct PhysicsWorld::Impl {
         }
         rb.setLinearFactor(ToBt(LinearFactor(r.constraints)));
         rb.setAngularFactor(ToBt(AngularFactor(r.constraints)));
-        if (r.collisionDetectionMode != CollisionDetectionMode::Discrete &&
-            bp.compound->getNumChildShapes() > 0) {
+        if (r.collisionDetectionMode != CollisionDetectionMode::Discrete && !bp.children.empty()) {
             btVector3 mn, mx;
-            bp.compound->getAabb(btTransform::getIdentity(), mn, mx);
+            bp.shape->getAabb(btTransform::getIdentity(), mn, mx);
             btVector3 ext = mx - mn;
             float e = std::min({ext.x(), ext.y(), ext.z()});
             rb.setCcdMotionThreshold(e * 0.5f);
@@ -343,12 +345,24 @@ struct PhysicsWorld::Impl {
             weight += w;
         }
         bp.com = weight > 0 ? com / weight : Vec3(0.0f);
-        bp.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(bp.children.size()));
+        bool direct =
+            bp.children.size() == 1 && &bp.children[0]->collider->gameObject() == &r.gameObject();
+        if (direct) {
+            // The centre of mass sits on the collider's centre: the shape needs no offset.
+            bp.com = bp.children[0]->center * bp.children[0]->scale;
+            bp.shape = bp.children[0]->shape.get();
+        } else {
+            bp.compound =
+                std::make_unique<btCompoundShape>(true, static_cast<int>(bp.children.size()));
+            bp.shape = bp.compound.get();
+        }
         for (size_t i = 0; i < bp.children.size(); ++i) {
             ColliderProxy* c = bp.children[i];
-            Pose local = locals[i];
-            local.position -= bp.com;
-            bp.compound->addChildShape(ToBt(local), c->shape.get());
+            if (bp.compound) {
+                Pose local = locals[i];
+                local.position -= bp.com;
+                bp.compound->addChildShape(ToBt(local), c->shape.get());
+            }
             c->childIndex = static_cast<int>(i);
             if (c->id == 0) c->id = nextId++;
             c->version = c->collider->transform().version();
@@ -358,12 +372,14 @@ struct PhysicsWorld::Impl {
         btTransform start = ToBt(Mul(objPose, Offset(bp.com)));
         bp.motion = std::make_unique<btDefaultMotionState>(start);
         btRigidBody::btRigidBodyConstructionInfo ci(bp.kinematic ? 0.0f : std::max(r.mass, 1e-4f),
-                                                    bp.motion.get(), bp.compound.get());
+                                                    bp.motion.get(), bp.shape);
         ci.m_friction = 0.6f;
         ci.m_linearDamping = 0;  // drag is ours, applied before each step
         ci.m_angularDamping = 0;
         bp.rb = std::make_unique<btRigidBody>(ci);
         btRigidBody& rb = *bp.rb;
+        // Bullet's default (0.8 units/s) would put a slow spring to sleep away from its rest.
+        rb.setSleepingThresholds(0.1f, 0.15f);
         rb.setUserIndex(kBodyProxy);
         rb.setUserPointer(&bp);
         if (bp.kinematic) {
@@ -605,7 +621,7 @@ struct PhysicsWorld::Impl {
             const Pose* invObj = nullptr;
             Pose inv;
             for (ColliderProxy* c : bp.children) {
-                if (!c || !c->collider) continue;
+                if (!c || !c->collider || !bp.compound) continue;
                 Transform& ct = c->collider->transform();
                 if (&ct == &t || ct.version() == c->version) continue;
                 if (!invObj) {

@@ -112,8 +112,12 @@ std::shared_ptr<Material> Material::FromJson(World& w, const std::string& text,
 
 std::shared_ptr<Material> AssetTraits<Material>::Load(World& w, const std::string& path,
                                                       std::string& error) {
-    if (path == "builtin:default") {
-        auto shader = w.assets().Load<Shader>("Lit", error);
+    const char* builtinShader = path == "builtin:default"     ? "Lit"
+                                : path == "builtin:particles" ? "Particles/Additive"
+                                : path == "builtin:trail"     ? "Particles/Trail"
+                                                              : nullptr;
+    if (builtinShader) {
+        auto shader = w.assets().Load<Shader>(builtinShader, error);
         if (!shader) return nullptr;
         auto m = std::make_shared<Material>(shader);
         m->name = path;

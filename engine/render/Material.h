@@ -68,7 +68,8 @@ private:
     int queue_ = -1;  // -1: the shader's queue
 };
 
-// Scene data names "materials/ring.json", or "builtin:default" (white, lit).
+// Scene data names "materials/ring.json", or "builtin:default" (white, lit),
+// "builtin:particles" (additive billboards) or "builtin:trail" (alpha-blended ribbon).
 template <>
 struct AssetTraits<Material> {
     static std::shared_ptr<Material> Load(World& w, const std::string& path, std::string& error);

@@ -65,6 +65,10 @@ void Mesh::SwapUVs(std::vector<Vec2>& uv) {
     uv_.swap(uv);
     Changed();
 }
+void Mesh::SwapTangents(std::vector<Vec4>& t) {
+    tangents_.swap(t);
+    Changed();
+}
 void Mesh::SwapIndices(std::vector<uint32_t>& idx, MeshTopology topology, int subMesh) {
     // Trusted callers (particles, trails, lines) build in-range indices themselves.
     if (subMesh >= subMeshCount()) SetSubMeshCount(subMesh + 1);

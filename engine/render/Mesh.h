@@ -46,6 +46,7 @@ public:
     void SwapNormals(std::vector<Vec3>& n);
     void SwapColors(std::vector<Color>& c);
     void SwapUVs(std::vector<Vec2>& uv);
+    void SwapTangents(std::vector<Vec4>& t);
     void SwapIndices(std::vector<uint32_t>& idx, MeshTopology topology, int subMesh = 0);
 
     IndexFormat indexFormat() const { return indexFormat_; }

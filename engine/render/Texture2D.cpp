@@ -7,6 +7,7 @@
 #include <stb_image.h>
 
 #include "engine/render/GpuDevice.h"
+#include "engine/run/World.h"
 
 namespace zel {
 
@@ -85,6 +86,25 @@ std::shared_ptr<Texture2D> Texture2D::Solid(const Color& c) {
 Texture2D& Texture2D::White() {
     static std::shared_ptr<Texture2D> w = Solid(Color::White());
     return *w;
+}
+
+std::shared_ptr<Texture2D> AssetTraits<Texture2D>::Load(World& w, const std::string& path,
+                                                        std::string& error) {
+    if (path == "builtin:white") return Texture2D::Solid(Color::White());
+    if (path == "builtin:black") return Texture2D::Solid(Color::Black());
+    if (path == "builtin:gray") return Texture2D::Solid(Color(0.5f, 0.5f, 0.5f, 1.0f));
+    if (path.rfind("builtin:", 0) == 0) {
+        error = "unknown built-in texture '" + path + "' (builtin:white, black, gray)";
+        return nullptr;
+    }
+    auto t = Texture2D::Load(w.ContentPath(path).string(), error);
+    if (t) t->name = path;
+    return t;
+}
+
+std::shared_ptr<Texture> AssetTraits<Texture>::Load(World& w, const std::string& path,
+                                                    std::string& error) {
+    return w.assets().Load<Texture2D>(path, error);
 }
 
 }  // namespace zel

@@ -7,6 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Assets.h"
 
 namespace zel {
 
@@ -33,6 +34,18 @@ private:
     uint32_t handle_ = 0;
     uint32_t generation_ = 0;
     bool dirty_ = true;
+};
+
+// Scene data names an image file under the content folder ("textures/mask.png") or
+// "builtin:white", "builtin:black", "builtin:gray".
+template <>
+struct AssetTraits<Texture2D> {
+    static std::shared_ptr<Texture2D> Load(World& w, const std::string& path, std::string& error);
+};
+// Fields of the general texture type load the same way.
+template <>
+struct AssetTraits<Texture> {
+    static std::shared_ptr<Texture> Load(World& w, const std::string& path, std::string& error);
 };
 
 }  // namespace zel

@@ -87,6 +87,7 @@ bool FieldCodec<ButtonCall>::Read(const Json& j, ButtonCall& v, LoadContext& ctx
 ZEL_COMPONENT(Button) {
     r.Field("onClick", &Button::onClick);
     r.Field("interactable", &Button::interactable);
+    r.Field("pressedTint", &Button::pressedTint);
     r.Method("Click", &Button::Click);
 }
 

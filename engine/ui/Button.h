@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/TypeRegistry.h"
@@ -23,6 +24,8 @@ class Button : public Component {
 public:
     std::vector<ButtonCall> onClick;
     bool interactable = true;
+    // The button's own picture is multiplied by this while it is held down under the pointer.
+    Color pressedTint{0.78f, 0.78f, 0.78f, 1.0f};
 
     // Runs every bound call, then the code listeners, in order.
     void Click();

@@ -117,23 +117,37 @@ bool UiModule::IsPointerOverUi(Vec2 px) {
 
 void UiModule::PointerDown(Vec2 px) {
     pressed_ = ButtonAt(px);
+    pressedOver_ = pressed_ != nullptr;
 }
 
 void UiModule::PointerUp(Vec2 px) {
     Ref<Button> pressed = pressed_;
     pressed_ = nullptr;
+    pressedOver_ = false;
     if (!pressed) return;
     // Released elsewhere: the press slid off and nothing is called.
     if (ButtonAt(px) == pressed.get()) pressed->Click();
 }
 
+void UiModule::PointerMove(Vec2 px) {
+    if (pressed_) pressedOver_ = ButtonAt(px) == pressed_.get();
+}
+
+Button* UiModule::heldButton() const {
+    return pressedOver_ ? pressed_.get() : nullptr;
+}
+
 void UiModule::CancelPointer() {
     pressed_ = nullptr;
+    pressedOver_ = false;
 }
 
 void UiModule::Input() {
     auto& in = world().Module<zel::Input>();
-    if (in.GetMouseButtonDown(0)) PointerDown(in.mousePosition());
+    if (in.GetMouseButtonDown(0))
+        PointerDown(in.mousePosition());
+    else if (pressed_ && in.GetMouseButton(0))
+        PointerMove(in.mousePosition());
     if (in.GetMouseButtonUp(0)) PointerUp(in.mousePosition());
 }
 
@@ -144,7 +158,7 @@ void UiModule::RenderOverlay() {
     Collect();
     if (items_.empty()) return;
     if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
-    renderer_->Draw(items_, font(), ctx, Screen::width(), Screen::height());
+    renderer_->Draw(items_, font(), heldButton(), ctx, Screen::width(), Screen::height());
 }
 
 }  // namespace zel

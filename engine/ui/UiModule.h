@@ -43,6 +43,10 @@ public:
     bool IsPointerOverUi(Vec2 px);
     // The button a press at this point would go to, or null.
     Button* ButtonAt(Vec2 px);
+    // The pointer moved while held: the pressed button shows as held only while under it.
+    void PointerMove(Vec2 px);
+    // The button held down under the pointer right now (drawn with its pressed tint).
+    Button* heldButton() const;
 
     // Lays out all canvases for the current screen size into items().
     void Collect();
@@ -66,6 +70,7 @@ private:
     std::vector<Item> items_;
     std::vector<Canvas*> canvases_;
     Ref<Button> pressed_;
+    bool pressedOver_ = false;
     std::string fontPath_;
     std::unique_ptr<Font> font_;
     bool fontFailed_ = false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 
@@ -180,8 +181,8 @@ void UiRenderer::Quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, unsi
     batches_.back().count += 6;
 }
 
-void UiRenderer::Draw(const std::vector<UiModule::Item>& items, const Font* font, void* context,
-                      int width, int height) {
+void UiRenderer::Draw(const std::vector<UiModule::Item>& items, const Font* font,
+                      const Button* held, void* context, int width, int height) {
     if (width <= 0 || height <= 0 || !Init(context)) return;
     vertices_.clear();
     batches_.clear();
@@ -189,12 +190,17 @@ void UiRenderer::Draw(const std::vector<UiModule::Item>& items, const Font* font
         const UiSpace& sp = it.rect.space;
         if (it.kind == UiModule::Item::kImage) {
             auto* img = static_cast<Image*>(it.component);
-            if (img->color.a <= 0) continue;
+            Color color = img->color;
+            if (held && &held->gameObject() == &img->gameObject()) {
+                const Color& t = held->pressedTint;
+                color = Color(color.r * t.r, color.g * t.g, color.b * t.b, color.a * t.a);
+            }
+            if (color.a <= 0) continue;
             Vec2 p0 = sp.Map(it.rect.min), p1 = sp.Map(it.rect.Max());
             if (img->sprite && img->sprite->width > 0)
-                Quad(p0, p1, {0, 1}, {1, 0}, img->color, SpriteTex(img->sprite), kRgba);
+                Quad(p0, p1, {0, 1}, {1, 0}, color, SpriteTex(img->sprite), kRgba);
             else
-                Quad(p0, p1, {0, 0}, {0, 0}, img->color, 0, kSolid);
+                Quad(p0, p1, {0, 0}, {0, 0}, color, 0, kSolid);
         } else if (it.kind == UiModule::Item::kLabel && font) {
             auto* label = static_cast<Label*>(it.component);
             if (label->text.empty()) continue;

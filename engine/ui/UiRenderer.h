@@ -12,6 +12,7 @@
 
 namespace zel {
 
+class Button;
 class Sprite;
 
 class UiRenderer {
@@ -22,8 +23,9 @@ public:
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     // `context` identifies the GL context; GL objects are rebuilt when it changes.
-    void Draw(const std::vector<UiModule::Item>& items, const Font* font, void* context, int width,
-              int height);
+    // `held`: the button drawn with its pressed tint, or null.
+    void Draw(const std::vector<UiModule::Item>& items, const Font* font, const Button* held,
+              void* context, int width, int height);
 
 private:
     struct Vertex {

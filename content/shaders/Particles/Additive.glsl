@@ -1,4 +1,5 @@
-// Soft round particles added onto what is behind them.
+// Soft round particles added onto what is behind them. Each quad's four vertices sit at the
+// particle's centre; the normal holds the corner offset, applied facing the camera.
 Shader "Particles/Additive"
 Tags RenderType=Transparent Queue=Transparent
 Pass
@@ -13,7 +14,9 @@ out vec4 vColor;
 void main() {
     vUV = zel_UV;
     vColor = zel_Color;
-    gl_Position = zel_MatrixMVP * vec4(zel_Position, 1.0);
+    vec4 view = zel_MatrixV * zel_ObjectToWorld * vec4(zel_Position, 1.0);
+    view.xy += zel_Normal.xy;
+    gl_Position = zel_MatrixP * view;
 }
 #endif
 #ifdef ZEL_FRAGMENT

@@ -17,6 +17,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/Texture2D.h"
 #include "support/HeadlessApp.h"
 
 using namespace zel;
@@ -233,6 +234,22 @@ TEST(TemporaryPool, ReusesReleasedTexturesOfTheSameDescription) {
     auto d = RenderTexture::GetTemporary(64, 64, 24);
     EXPECT_NE(d, a);
     for (auto& t : {b, c, d}) RenderTexture::ReleaseTemporary(t);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextureAssets, BuiltinsFilesAndClearErrors) {
+    HeadlessApp app;
+    std::string error;
+    auto white = app.world().assets().Load<Texture2D>("builtin:white", error);
+    ASSERT_TRUE(white) << error;
+    EXPECT_EQ(white->GetPixel(0, 0), Color::White());
+    EXPECT_FALSE(app.world().assets().Load<Texture2D>("textures/missing.png", error));
+    EXPECT_NE(error.find("missing.png"), std::string::npos) << error;
+    EXPECT_FALSE(app.world().assets().Load<Texture>("builtin:purple", error));
+    EXPECT_NE(error.find("builtin:purple"), std::string::npos) << error;
 }
 
 }  // namespace

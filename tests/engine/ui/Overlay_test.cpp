@@ -7,6 +7,8 @@
 #include "GlTestContext.h"
 #include "UiBuild.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 
@@ -199,4 +201,22 @@ TEST_F(OverlayTest, SpritesDrawUprightAndTinted) {
     EXPECT_NEAR(ul[2], 128, 2);
     auto lr = rgb(340, 410);
     EXPECT_NEAR(lr[1], 128, 2);
+}
+
+TEST_F(OverlayTest, AHeldButtonShowsItsPressedTintWhileUnderThePointer) {
+    GameObject* go =
+        MakeElement(app, "Retry", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 200});
+    go->AddComponent<Image>()->color = Color(1, 1, 1);
+    go->AddComponent<Button>()->pressedTint = Color(0.5f, 0.5f, 0.5f);
+    auto& in = app.world().Module<Input>();
+    auto red = [&] { return static_cast<int>(At(Frame(), 270, 480)[0]); };
+    EXPECT_EQ(red(), 255);
+    in.InjectPointerDown({270, 480});
+    EXPECT_NEAR(red(), 128, 2);
+    in.InjectPointerMove({20, 20});  // slid off: shown as normal
+    EXPECT_EQ(red(), 255);
+    in.InjectPointerMove({260, 470});
+    EXPECT_NEAR(red(), 128, 2);
+    in.InjectPointerUp({260, 470});
+    EXPECT_EQ(red(), 255);
 }

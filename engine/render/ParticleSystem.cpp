@@ -1,0 +1,187 @@
+// Particle emission, simulation and the billboard mesh.
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/run/World.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace zel {
+
+ParticleSystem::ParticleSystem() : mesh_(std::make_unique<Mesh>()) {
+    mesh_->name = "particles";
+    mesh_->MarkDynamic();
+    mesh_->SetIndexFormat(IndexFormat::UInt32);
+}
+
+ParticleSystem::~ParticleSystem() = default;
+
+void ParticleSystem::OnCreate() {
+    if (materials_.empty()) {
+        std::string error;
+        SetSharedMaterial(world().assets().Load<Material>("builtin:particles", error));
+    }
+    if (playOnAwake) Play(false);
+}
+
+template <class F>
+void ParticleSystem::ForTree(bool withChildren, F&& f) {
+    if (!withChildren) {
+        f(*this);
+        return;
+    }
+    std::vector<ParticleSystem*> all;
+    gameObject().GetComponentsInChildren<ParticleSystem>(all, true);
+    for (ParticleSystem* p : all) f(*p);
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    ForTree(withChildren, [](ParticleSystem& p) {
+        if (!p.seeded_) {
+            static uint32_t counter = 1;
+            p.rng_.seed(p.randomSeed ? p.randomSeed : 0x9E3779B9u * counter++);
+            p.seeded_ = true;
+        }
+        bool restart = !p.playing_ || !p.emitting_;
+        p.playing_ = true;
+        p.emitting_ = true;
+        if (restart) {
+            p.time_ = 0;
+            p.emitDebt_ = 0;
+            p.Emit(p.burstCount);
+        }
+    });
+}
+
+void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior b) {
+    ForTree(withChildren, [b](ParticleSystem& p) {
+        p.emitting_ = false;
+        if (b == ParticleStopBehavior::StopEmittingAndClear) {
+            p.particles_.clear();
+            p.playing_ = false;
+        }
+    });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    ForTree(withChildren, [](ParticleSystem& p) { p.particles_.clear(); });
+}
+
+void ParticleSystem::Emit(int n) {
+    if (n <= 0) return;
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    Vec3 origin = transform().position();
+    Quat rot = transform().rotation();
+    float maxTilt = coneAngle * math::kDeg2Rad;
+    for (int i = 0; i < n && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+        // A direction inside the cone, spread evenly over its cap.
+        float cosT = 1.0f - u(rng_) * (1.0f - std::cos(maxTilt));
+        float sinT = std::sqrt(std::max(0.0f, 1.0f - cosT * cosT));
+        float phi = u(rng_) * 2.0f * math::kPi;
+        Vec3 dir = rot * Vec3(sinT * std::cos(phi), sinT * std::sin(phi), cosT);
+        particles_.push_back({origin, dir * startSpeed, 0.0f, startLifetime, startSize, startColor});
+    }
+}
+
+void ParticleSystem::Simulate(float dt) {
+    Vec3 g = world().settings().gravity * gravityModifier;
+    for (auto& p : particles_) {
+        p.age += dt;
+        p.velocity += g * dt;
+        p.position += p.velocity * dt;
+    }
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                    [](const Particle& p) { return p.age >= p.lifetime; }),
+                     particles_.end());
+    if (!emitting_) {
+        if (particles_.empty()) playing_ = false;
+        return;
+    }
+    time_ += dt;
+    emitDebt_ += emissionRate * dt;
+    int n = static_cast<int>(emitDebt_);
+    emitDebt_ -= static_cast<float>(n);
+    Emit(n);
+    if (time_ >= duration) {
+        if (loop) {
+            time_ -= duration;
+            Emit(burstCount);
+        } else {
+            emitting_ = false;
+        }
+    }
+}
+
+void ParticleSystem::Update() {
+    if (playing_) Simulate(world().time.deltaTime);
+}
+
+void ParticleSystem::PrepareDraw() {
+    size_t n = particles_.size();
+    verts_.resize(n * 4);
+    corners_.resize(n * 4);
+    colors_.resize(n * 4);
+    uvs_.resize(n * 4);
+    indices_.resize(n * 6);
+    Vec3 mn(0.0f), mx(0.0f);
+    float maxSize = 0;
+    static const Vec2 kCorner[4] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
+    for (size_t i = 0; i < n; ++i) {
+        const Particle& p = particles_[i];
+        float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+        float size = p.size * (1.0f + (endSizeScale - 1.0f) * t);
+        Color c = p.color;
+        c.a *= 1.0f - t;
+        for (int k = 0; k < 4; ++k) {
+            size_t v = i * 4 + static_cast<size_t>(k);
+            verts_[v] = p.position;
+            corners_[v] = Vec3(kCorner[k] * size, 0.0f);  // expanded in view space by the shader
+            colors_[v] = c;
+            uvs_[v] = kCorner[k] + Vec2(0.5f);
+        }
+        uint32_t b = static_cast<uint32_t>(i * 4);
+        const uint32_t q[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+        std::copy(q, q + 6, &indices_[i * 6]);
+        if (i == 0) mn = mx = p.position;
+        mn = glm::min(mn, p.position);
+        mx = glm::max(mx, p.position);
+        maxSize = std::max(maxSize, size);
+    }
+    bounds_ = n ? Bounds::FromMinMax(mn - Vec3(maxSize), mx + Vec3(maxSize)) : Bounds{};
+    mesh_->SwapVertices(verts_);
+    mesh_->SwapNormals(corners_);
+    mesh_->SwapColors(colors_);
+    mesh_->SwapUVs(uvs_);
+    mesh_->SwapIndices(indices_, MeshTopology::Triangles);
+}
+
+Mesh* ParticleSystem::drawMesh() { return particles_.empty() ? nullptr : mesh_.get(); }
+
+Bounds ParticleSystem::bounds() const { return bounds_; }
+
+ZEL_COMPONENT(ParticleSystem) {
+    r.Field("duration", &ParticleSystem::duration);
+    r.Field("loop", &ParticleSystem::loop);
+    r.Field("playOnAwake", &ParticleSystem::playOnAwake);
+    r.Field("startLifetime", &ParticleSystem::startLifetime);
+    r.Field("startSpeed", &ParticleSystem::startSpeed);
+    r.Field("startSize", &ParticleSystem::startSize);
+    r.Field("endSizeScale", &ParticleSystem::endSizeScale);
+    r.Field("startColor", &ParticleSystem::startColor);
+    r.Field("emissionRate", &ParticleSystem::emissionRate);
+    r.Field("burstCount", &ParticleSystem::burstCount);
+    r.Field("gravityModifier", &ParticleSystem::gravityModifier);
+    r.Field("coneAngle", &ParticleSystem::coneAngle);
+    r.Field("maxParticles", &ParticleSystem::maxParticles);
+    r.Field("randomSeed", &ParticleSystem::randomSeed);
+    r.Property("material", &Renderer::SetSharedMaterial);
+    r.Method("Play", &ParticleSystem::PlayAll);
+    r.Method("Stop", &ParticleSystem::StopAll);
+    r.Method("Clear", &ParticleSystem::ClearAll);
+}
+
+}  // namespace zel

@@ -1,0 +1,112 @@
+// Joints: limits hold, linked parts do not push each other apart, springs pull back.
+#include <gtest/gtest.h>
+
+#include "PhysicsScene.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/ConeTwistJoint.h"
+#include "engine/physics/HingeJoint.h"
+#include "engine/physics/SpringJoint.h"
+
+using namespace zel;
+using test::kStep;
+
+namespace {
+
+// A box hanging 1 unit below a pivot at the origin, kicked sideways.
+Rigidbody* Pendulum(test::HeadlessApp& app) {
+    GameObject* bob = test::MakeBox(app, "bob", {0, -1, 0}, {0.3f, 0.3f, 0.3f});
+    auto* rb = bob->AddComponent<Rigidbody>();
+    rb->angularDrag = 0;
+    return rb;
+}
+
+float SwingDegrees(const Rigidbody* rb) {
+    Vec3 p = rb->transform().position();
+    return std::atan2(std::fabs(p.x), -p.y) * math::kRad2Deg;
+}
+
+}  // namespace
+
+TEST(Joint, HingeLimitsTheSwing) {
+    for (bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "limited" : "free");
+        test::HeadlessApp app;
+        Rigidbody* rb = Pendulum(app);
+        auto* hinge = rb->gameObject().AddComponent<HingeJoint>();
+        hinge->anchor = {0, 1, 0};
+        hinge->axis = {0, 0, 1};
+        hinge->useLimits = limited;
+        hinge->minAngle = -20;
+        hinge->maxAngle = 20;
+        rb->SetVelocity({4, 0, 0});
+        float maxSwing = 0, maxPivotError = 0;
+        for (int i = 0; i < 100; ++i) {
+            app.Step(kStep);
+            maxSwing = std::max(maxSwing, SwingDegrees(rb));
+            Vec3 pivot = rb->transform().TransformPoint({0, 1, 0});
+            maxPivotError = std::max(maxPivotError, glm::length(pivot));
+        }
+        EXPECT_LT(maxPivotError, 0.05f);
+        if (limited)
+            EXPECT_LT(maxSwing, 23.0f);
+        else
+            EXPECT_GT(maxSwing, 60.0f);
+    }
+}
+
+TEST(Joint, LinkedOverlappingPartsStayTogetherAndCalm) {
+    test::HeadlessApp app;
+    test::MakeBox(app, "floor", {0, -0.5f, 0}, {10, 1, 10});
+    // Two capsules that overlap at the joint, like a thigh and a shin.
+    GameObject* thigh = app.Create("thigh");
+    thigh->transform().SetPosition({0, 3, 0});
+    thigh->transform().SetEulerAngles({0, 0, 20});  // leaning, so it falls over
+    auto* c1 = thigh->AddComponent<CapsuleCollider>();
+    c1->radius = 0.15f;
+    c1->height = 1.0f;
+    auto* rbThigh = thigh->AddComponent<Rigidbody>();
+    GameObject* shin = app.Create("shin", &thigh->transform());
+    shin->transform().SetLocalPosition({0, -0.9f, 0});
+    auto* c2 = shin->AddComponent<CapsuleCollider>();
+    c2->radius = 0.15f;
+    c2->height = 1.0f;
+    auto* rbShin = shin->AddComponent<Rigidbody>();
+    auto* joint = shin->AddComponent<ConeTwistJoint>();
+    joint->connectedBody = rbThigh;
+    joint->anchor = {0, 0.45f, 0};
+    joint->axis = {0, 1, 0};
+    app.Step(kStep, 5);
+    // No contact response between the two: they fall together without a kick apart.
+    EXPECT_LT(glm::length(rbShin->velocity() - rbThigh->velocity()), 0.5f);
+    app.Step(kStep, 150);
+    Vec3 a = thigh->transform().TransformPoint({0, -0.45f, 0});
+    Vec3 b = shin->transform().TransformPoint({0, 0.45f, 0});
+    EXPECT_LT(glm::length(a - b), 0.05f);
+    EXPECT_LT(thigh->transform().position().y, 1.0f);  // lying on the floor
+    EXPECT_LT(glm::length(rbShin->velocity()), 0.5f);
+}
+
+TEST(Joint, SpringPullsBackToRestAlongItsAxis) {
+    test::HeadlessApp app;
+    GameObject* pad = test::MakeBox(app, "pad", {2, 5, 0}, {1, 0.2f, 1});
+    auto* rb = pad->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    auto* spring = pad->AddComponent<SpringJoint>();
+    spring->spring = 200;
+    spring->damper = 10;
+    spring->minDistance = -0.5f;
+    spring->maxDistance = 0.5f;
+    rb->AddImpulse({3, -3, 0});  // sideways part is held by the joint
+    float lowest = 5;
+    for (int i = 0; i < 20; ++i) {
+        app.Step(kStep);
+        lowest = std::min(lowest, pad->transform().position().y);
+    }
+    EXPECT_LT(lowest, 4.9f);
+    app.Step(kStep, 200);
+    Vec3 p = pad->transform().position();
+    EXPECT_NEAR(p.y, 5.0f, 0.005f);
+    EXPECT_LT(glm::length(rb->velocity()), 0.01f);
+    EXPECT_NEAR(p.x, 2.0f, 0.01f);
+    EXPECT_NEAR(p.z, 0.0f, 0.01f);
+}
