@@ -234,13 +234,15 @@ struct PhysicsWorld::Impl {
         // The shape goes last: a compound may still point at it until its body is rebuilt.
     }
 
-    void PlaceStandalone(ColliderProxy& cp) {
+    void PlaceStandalone(ColliderProxy& cp, bool initial) {
         Transform& t = cp.collider->transform();
         cp.version = t.version();
         btTransform bt = ToBt(Mul(WorldPose(t), Offset(cp.center * cp.scale)));
         if (cp.motion) cp.motion->setWorldTransform(bt);
         cp.object->setWorldTransform(bt);
-        cp.object->setInterpolationWorldTransform(bt);
+        // A static solid keeps its last pose as the interpolation pose: Bullet derives the
+        // velocity of the move from the two.
+        if (initial || !cp.motion) cp.object->setInterpolationWorldTransform(bt);
     }
 
     void BuildStandalone(ColliderProxy& cp) {
@@ -268,7 +270,7 @@ struct PhysicsWorld::Impl {
         cp.object->forceActivationState(DISABLE_DEACTIVATION);
         cp.object->setUserIndex(kColliderProxy);
         cp.object->setUserPointer(&cp);
-        PlaceStandalone(cp);
+        PlaceStandalone(cp, true);
         if (auto* rb = btRigidBody::upcast(cp.object.get()))
             dynamics->addRigidBody(rb, 1, -1);
         else
@@ -593,7 +595,7 @@ struct PhysicsWorld::Impl {
         for (auto& cpp : colliders) {
             ColliderProxy& cp = *cpp;
             if (cp.mode != ColliderProxy::Mode::Standalone) continue;
-            if (cp.collider->transform().version() != cp.version) PlaceStandalone(cp);
+            if (cp.collider->transform().version() != cp.version) PlaceStandalone(cp, false);
         }
         for (auto& bpp : bodies) {
             BodyProxy& bp = *bpp;
@@ -603,7 +605,9 @@ struct PhysicsWorld::Impl {
             if (bp.kinematic) {
                 if (r.moveTarget_ || t.version() != bp.version) {
                     Pose target = r.moveTarget_ ? r.target_ : WorldPose(t);
-                    bp.motion->setWorldTransform(ToBt(Mul(target, Offset(bp.com))));
+                    btTransform bt = ToBt(Mul(target, Offset(bp.com)));
+                    bp.motion->setWorldTransform(bt);
+                    bp.rb->setWorldTransform(bt);  // for queries before the step
                 }
             } else if (t.version() != bp.version || r.moveTarget_) {
                 Pose p = r.moveTarget_ ? r.target_ : WorldPose(t);
@@ -922,12 +926,12 @@ void PhysicsWorld::PhysicsStep(float dt) {
     const Vec3& g = world().settings().gravity;
     if (g != m.gravity) {
         m.gravity = g;
-        m.dynamics->setGravity(ToBt(g));  // bodies without gravity keep their own flag
+        m.dynamics->setGravity(ToBt(g));
+        // The world only tells awake bodies; sleeping ones would wake up with the old value.
+        for (auto& b : m.bodies)
+            if (b->rb && b->body && b->body->useGravity) b->rb->setGravity(ToBt(g));
     }
-    bool structural = m.Poll() || dirty_;
-    dirty_ = false;
-    if (structural) m.Restructure();
-    m.Place();
+    SyncScene();
     m.PreStep(dt);
     m.dynamics->stepSimulation(dt, 0);
     m.WriteBack();
@@ -935,6 +939,14 @@ void PhysicsWorld::PhysicsStep(float dt) {
         return b->body && b->rb && b->body->interpolation == RigidbodyInterpolation::Interpolate;
     });
     ++steps_;
+}
+
+void PhysicsWorld::SyncScene() {
+    Impl& m = *impl_;
+    bool structural = m.Poll() || dirty_;
+    dirty_ = false;
+    if (structural) m.Restructure();
+    m.Place();
 }
 
 void PhysicsWorld::PhysicsEvents() {
@@ -1086,6 +1098,9 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     float len = glm::length(direction);
     if (!(len > 0) || !(maxDistance > 0)) return false;
     Vec3 dir = direction / len;
+    // What was added, switched or moved since the step is hit where it now is.
+    SyncScene();
+    impl_->dynamics->updateAabbs();
     // An unlimited ray ends just past the farthest corner of everything in the world, so the
     // hit fraction keeps its precision.
     btVector3 mn, mx;

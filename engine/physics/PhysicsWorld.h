@@ -62,6 +62,8 @@ public:
     void MarkDirty() { dirty_ = true; }
 
 private:
+    // Brings Bullet in line with the scene: structure, layers, settings, moved objects.
+    void SyncScene();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool dirty_ = true;
