@@ -740,8 +740,58 @@ struct PhysicsWorld::Impl {
                 }
             }
         }
+        SweepFastBodies();
         std::sort(touches.begin(), touches.end(),
                   [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    }
+
+    void AddTouch(ColliderProxy* a, ColliderProxy* b, bool trigger) {
+        if (a->id > b->id) std::swap(a, b);
+        Touch t;
+        t.key = (static_cast<uint64_t>(a->id) << 32) | b->id;
+        t.a = a;
+        t.b = b;
+        t.trigger = trigger;
+        touches.push_back(t);
+    }
+
+    // Triggers only see overlaps at the steps, and Bullet's continuous collision ignores them: a
+    // fast body with continuous collision is swept along its step so no trigger is jumped over.
+    struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
+        Impl* impl = nullptr;
+        BodyProxy* body = nullptr;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() != kColliderProxy) return false;
+            auto* cp = static_cast<const ColliderProxy*>(o->getUserPointer());
+            return cp->trigger && cp->collider && cp->owner != body &&
+                   impl->filter.settings->LayersCollide(cp->layer, body->layer);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+            auto* cp = static_cast<ColliderProxy*>(r.m_hitCollisionObject->getUserPointer());
+            for (ColliderProxy* c : body->children)
+                if (c && c->collider && c->id) impl->AddTouch(c, cp, true);
+            return m_closestHitFraction;  // keep collecting
+        }
+    };
+
+    void SweepFastBodies() {
+        for (auto& bpp : bodies) {
+            BodyProxy& bp = *bpp;
+            if (!bp.rb || bp.kinematic || bp.compound || bp.children.empty()) continue;
+            btRigidBody& rb = *bp.rb;
+            float threshold = rb.getCcdMotionThreshold();
+            if (threshold <= 0) continue;
+            const btTransform& to = rb.getWorldTransform();
+            if ((to.getOrigin() - bp.preStep.getOrigin()).length2() <= threshold * threshold)
+                continue;
+            auto* convex = dynamic_cast<btConvexShape*>(bp.shape);
+            if (!convex) continue;
+            TriggerSweep sweep;
+            sweep.impl = this;
+            sweep.body = &bp;
+            dynamics->convexSweepTest(convex, bp.preStep, to, sweep);
+        }
     }
 
     void MakeEvents() {
@@ -881,6 +931,9 @@ void PhysicsWorld::PhysicsStep(float dt) {
     m.PreStep(dt);
     m.dynamics->stepSimulation(dt, 0);
     m.WriteBack();
+    anyInterpolation_ = std::any_of(m.bodies.begin(), m.bodies.end(), [](auto& b) {
+        return b->body && b->rb && b->body->interpolation == RigidbodyInterpolation::Interpolate;
+    });
     ++steps_;
 }
 
@@ -911,6 +964,7 @@ float PhysicsWorld::InterpolationAlpha() const {
 }
 
 Mat4 PhysicsWorld::RenderMatrix(const Transform& t) const {
+    if (!anyInterpolation_) return t.localToWorldMatrix();
     for (const Transform* p = &t; p; p = p->parent()) {
         Rigidbody* rb = p->gameObject().GetComponent<Rigidbody>();
         if (!rb) continue;

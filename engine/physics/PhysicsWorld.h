@@ -65,6 +65,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool dirty_ = true;
+    bool anyInterpolation_ = false;  // as of the last step; spares the renderer's walk
     long steps_ = 0;
 };
 
