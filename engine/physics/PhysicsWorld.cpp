@@ -453,6 +453,7 @@ struct PhysicsWorld::Impl {
                 structural = true;
             Transform& t = c->transform();
             if (t.version() != cp.version && t.lossyScale() != cp.scale) structural = true;
+            if (t.parent() != cp.parent) structural = true;
             if (cp.mode == ColliderProxy::Mode::Standalone && c->gameObject().layer() != cp.layer) {
                 // A new filter only applies to pairs found from now on: leave and come back.
                 cp.layer = c->gameObject().layer();
@@ -500,7 +501,8 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             bool want = jp->joint->isActiveAndEnabled() && !jp->joint->IsDestroyPending();
-            if (want != (jp->constraint != nullptr)) structural = true;
+            if (want ? !jp->constraint && !jp->waiting : jp->constraint != nullptr)
+                structural = true;
         }
         return structural;
     }
@@ -544,6 +546,7 @@ struct PhysicsWorld::Impl {
             }
             cp.wantMode = want;
             cp.wantOwner = owner;
+            cp.parent = c ? c->transform().parent() : nullptr;
             cp.wantScale = c ? c->transform().lossyScale() : Vec3(1.0f);
             cp.changed =
                 !(cp.mode == want && cp.owner == owner && c && cp.trigger == c->isTrigger &&
@@ -587,7 +590,8 @@ struct PhysicsWorld::Impl {
                          [](const std::unique_ptr<BodyProxy>& a,
                             const std::unique_ptr<BodyProxy>& b) { return a->depth < b->depth; });
         for (auto& jp : joints)
-            if (jp->joint->isActiveAndEnabled() && !jp->joint->IsDestroyPending()) BuildJoint(*jp);
+            if (jp->joint->isActiveAndEnabled() && !jp->joint->IsDestroyPending())
+                jp->waiting = !BuildJoint(*jp);
     }
 
     // Places what the scene moves: static colliders, triggers, kinematic bodies, teleports.
@@ -965,7 +969,11 @@ void PhysicsWorld::SceneUnloaded() {
         std::all_of(m.joints.begin(), m.joints.end(), [](auto& j) { return !j->joint; });
     if (!empty) return;
     m.DestroyAll();
-    m.dynamics.reset();
+    m.dynamics.reset();  // then what it was built on
+    m.solver.reset();
+    m.broadphase.reset();
+    m.dispatcher.reset();
+    m.config.reset();
     m.CreateBullet();
 }
 

@@ -166,6 +166,10 @@ TEST(Contacts, CompoundChildReportsToItsOwnObjectAndToTheBody) {
     // The body rests on its foot and its head's capsule bottom, both moving with it.
     EXPECT_LT(root->transform().position().y, 2.0f);
     EXPECT_GT(root->transform().position().y, 0.5f);
+    // Taken off the body, the foot stays behind as a static collider.
+    foot->transform().SetParent(nullptr);
+    app.Step(kStep);
+    EXPECT_EQ(foot->GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
     (void)floor;
 }
 
