@@ -134,6 +134,7 @@ void RenderModule::SetupEnvironment() {
 
 void RenderModule::Render() {
     drawCallsAtFrameStart_ = Gpu().stats.drawCalls;
+    Gpu().ResetState();
     if (display_) display_->SyncSize();
     SetupEnvironment();
     // The screen starts black, so a frame without screen cameras still shows a clean overlay.
@@ -151,8 +152,9 @@ void RenderModule::Render() {
         if (!c->isActiveAndEnabled()) continue;
         RenderCamera(*c);
     }
-    // The overlay draws into the screen next.
+    // The overlay draws into the screen next, from a neutral state.
     Graphics::SetRenderTarget(nullptr);
+    Gpu().SetRenderState(RenderState{}, false);
     ++frames_;
 }
 
