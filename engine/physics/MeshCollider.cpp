@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "engine/physics/PhysicsProxies.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/scene/GameObject.h"
 
 namespace zel {
 namespace {
@@ -20,6 +23,21 @@ private:
 };
 
 }  // namespace
+
+void MeshCollider::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
+    mesh_ = std::move(mesh);
+    if (mesh_)
+        SetMesh(mesh_->vertices(), mesh_->AllTriangles());
+    else
+        SetMesh({}, {});
+}
+
+void MeshCollider::OnEnable() {
+    if (!mesh_ && vertices_.empty())
+        if (auto* f = GetComponent<MeshFilter>(); f && f->sharedMesh())
+            SetSharedMesh(f->sharedMesh());
+    Collider::OnEnable();
+}
 
 void MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<uint32_t> triangles) {
     vertices_ = std::move(vertices);
@@ -56,6 +74,7 @@ btCollisionShape* MeshCollider::BuildShape(const Vec3& scale) const {
 ZEL_COMPONENT(MeshCollider) {
     Collider::DescribeBase(r);
     r.Field("convex", &MeshCollider::convex);
+    r.Property("sharedMesh", &MeshCollider::SetSharedMesh);
 }
 
 }  // namespace zel

@@ -3,16 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/physics/Collider.h"
 
 namespace zel {
 
+class Mesh;
+
 class MeshCollider : public Collider {
 public:
     bool convex = false;
 
+    // Takes the triangles of a mesh (all sub-meshes). Without a mesh or geometry of its own, the
+    // collider uses its object's MeshFilter mesh when it is switched on.
+    void SetSharedMesh(std::shared_ptr<Mesh> mesh);
+    const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
     // Replaces the geometry (local positions and triangle index triples); the shape is rebuilt at
     // the next physics step.
     void SetMesh(std::vector<Vec3> vertices, std::vector<uint32_t> triangles);
@@ -24,8 +31,10 @@ public:
     }
     btCollisionShape* BuildShape(const Vec3& scale) const override;
     bool canBeDynamic() const override { return convex; }
+    void OnEnable() override;
 
 private:
+    std::shared_ptr<Mesh> mesh_;
     std::vector<Vec3> vertices_;
     std::vector<uint32_t> triangles_;
     int meshVersion_ = 0;

@@ -63,7 +63,8 @@ struct ColliderProxy {
     Collider::ShapeKey key;
     Vec3 center{0.0f};
     Vec3 scale{1.0f};
-    uint64_t version = 0;  // transform version when last placed
+    uint64_t version = 0;               // transform version when last placed
+    const Transform* parent = nullptr;  // a new parent may mean a new body
     int childIndex = -1;
     bool warnedStatic = false;
     // Scratch of a restructuring pass.
@@ -108,6 +109,7 @@ struct JointProxy {
     std::unique_ptr<btTypedConstraint> constraint;
     btRigidBody* a = nullptr;
     btRigidBody* b = nullptr;
+    bool waiting = false;  // a body it links is not in the simulation; retried when one comes
 };
 
 }  // namespace zel

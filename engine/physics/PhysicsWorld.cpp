@@ -234,13 +234,15 @@ struct PhysicsWorld::Impl {
         // The shape goes last: a compound may still point at it until its body is rebuilt.
     }
 
-    void PlaceStandalone(ColliderProxy& cp) {
+    void PlaceStandalone(ColliderProxy& cp, bool initial) {
         Transform& t = cp.collider->transform();
         cp.version = t.version();
         btTransform bt = ToBt(Mul(WorldPose(t), Offset(cp.center * cp.scale)));
         if (cp.motion) cp.motion->setWorldTransform(bt);
         cp.object->setWorldTransform(bt);
-        cp.object->setInterpolationWorldTransform(bt);
+        // A static solid keeps its last pose as the interpolation pose: Bullet derives the
+        // velocity of the move from the two.
+        if (initial || !cp.motion) cp.object->setInterpolationWorldTransform(bt);
     }
 
     void BuildStandalone(ColliderProxy& cp) {
@@ -268,7 +270,7 @@ struct PhysicsWorld::Impl {
         cp.object->forceActivationState(DISABLE_DEACTIVATION);
         cp.object->setUserIndex(kColliderProxy);
         cp.object->setUserPointer(&cp);
-        PlaceStandalone(cp);
+        PlaceStandalone(cp, true);
         if (auto* rb = btRigidBody::upcast(cp.object.get()))
             dynamics->addRigidBody(rb, 1, -1);
         else
@@ -451,6 +453,7 @@ struct PhysicsWorld::Impl {
                 structural = true;
             Transform& t = c->transform();
             if (t.version() != cp.version && t.lossyScale() != cp.scale) structural = true;
+            if (t.parent() != cp.parent) structural = true;
             if (cp.mode == ColliderProxy::Mode::Standalone && c->gameObject().layer() != cp.layer) {
                 // A new filter only applies to pairs found from now on: leave and come back.
                 cp.layer = c->gameObject().layer();
@@ -498,7 +501,8 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             bool want = jp->joint->isActiveAndEnabled() && !jp->joint->IsDestroyPending();
-            if (want != (jp->constraint != nullptr)) structural = true;
+            if (want ? !jp->constraint && !jp->waiting : jp->constraint != nullptr)
+                structural = true;
         }
         return structural;
     }
@@ -542,6 +546,7 @@ struct PhysicsWorld::Impl {
             }
             cp.wantMode = want;
             cp.wantOwner = owner;
+            cp.parent = c ? c->transform().parent() : nullptr;
             cp.wantScale = c ? c->transform().lossyScale() : Vec3(1.0f);
             cp.changed =
                 !(cp.mode == want && cp.owner == owner && c && cp.trigger == c->isTrigger &&
@@ -585,7 +590,8 @@ struct PhysicsWorld::Impl {
                          [](const std::unique_ptr<BodyProxy>& a,
                             const std::unique_ptr<BodyProxy>& b) { return a->depth < b->depth; });
         for (auto& jp : joints)
-            if (jp->joint->isActiveAndEnabled() && !jp->joint->IsDestroyPending()) BuildJoint(*jp);
+            if (jp->joint->isActiveAndEnabled() && !jp->joint->IsDestroyPending())
+                jp->waiting = !BuildJoint(*jp);
     }
 
     // Places what the scene moves: static colliders, triggers, kinematic bodies, teleports.
@@ -593,7 +599,7 @@ struct PhysicsWorld::Impl {
         for (auto& cpp : colliders) {
             ColliderProxy& cp = *cpp;
             if (cp.mode != ColliderProxy::Mode::Standalone) continue;
-            if (cp.collider->transform().version() != cp.version) PlaceStandalone(cp);
+            if (cp.collider->transform().version() != cp.version) PlaceStandalone(cp, false);
         }
         for (auto& bpp : bodies) {
             BodyProxy& bp = *bpp;
@@ -603,7 +609,9 @@ struct PhysicsWorld::Impl {
             if (bp.kinematic) {
                 if (r.moveTarget_ || t.version() != bp.version) {
                     Pose target = r.moveTarget_ ? r.target_ : WorldPose(t);
-                    bp.motion->setWorldTransform(ToBt(Mul(target, Offset(bp.com))));
+                    btTransform bt = ToBt(Mul(target, Offset(bp.com)));
+                    bp.motion->setWorldTransform(bt);
+                    bp.rb->setWorldTransform(bt);  // for queries before the step
                 }
             } else if (t.version() != bp.version || r.moveTarget_) {
                 Pose p = r.moveTarget_ ? r.target_ : WorldPose(t);
@@ -740,8 +748,58 @@ struct PhysicsWorld::Impl {
                 }
             }
         }
+        SweepFastBodies();
         std::sort(touches.begin(), touches.end(),
                   [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    }
+
+    void AddTouch(ColliderProxy* a, ColliderProxy* b, bool trigger) {
+        if (a->id > b->id) std::swap(a, b);
+        Touch t;
+        t.key = (static_cast<uint64_t>(a->id) << 32) | b->id;
+        t.a = a;
+        t.b = b;
+        t.trigger = trigger;
+        touches.push_back(t);
+    }
+
+    // Triggers only see overlaps at the steps, and Bullet's continuous collision ignores them: a
+    // fast body with continuous collision is swept along its step so no trigger is jumped over.
+    struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
+        Impl* impl = nullptr;
+        BodyProxy* body = nullptr;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() != kColliderProxy) return false;
+            auto* cp = static_cast<const ColliderProxy*>(o->getUserPointer());
+            return cp->trigger && cp->collider && cp->owner != body &&
+                   impl->filter.settings->LayersCollide(cp->layer, body->layer);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+            auto* cp = static_cast<ColliderProxy*>(r.m_hitCollisionObject->getUserPointer());
+            for (ColliderProxy* c : body->children)
+                if (c && c->collider && c->id) impl->AddTouch(c, cp, true);
+            return m_closestHitFraction;  // keep collecting
+        }
+    };
+
+    void SweepFastBodies() {
+        for (auto& bpp : bodies) {
+            BodyProxy& bp = *bpp;
+            if (!bp.rb || bp.kinematic || bp.compound || bp.children.empty()) continue;
+            btRigidBody& rb = *bp.rb;
+            float threshold = rb.getCcdMotionThreshold();
+            if (threshold <= 0) continue;
+            const btTransform& to = rb.getWorldTransform();
+            if ((to.getOrigin() - bp.preStep.getOrigin()).length2() <= threshold * threshold)
+                continue;
+            auto* convex = dynamic_cast<btConvexShape*>(bp.shape);
+            if (!convex) continue;
+            TriggerSweep sweep;
+            sweep.impl = this;
+            sweep.body = &bp;
+            dynamics->convexSweepTest(convex, bp.preStep, to, sweep);
+        }
     }
 
     void MakeEvents() {
@@ -872,16 +930,27 @@ void PhysicsWorld::PhysicsStep(float dt) {
     const Vec3& g = world().settings().gravity;
     if (g != m.gravity) {
         m.gravity = g;
-        m.dynamics->setGravity(ToBt(g));  // bodies without gravity keep their own flag
+        m.dynamics->setGravity(ToBt(g));
+        // The world only tells awake bodies; sleeping ones would wake up with the old value.
+        for (auto& b : m.bodies)
+            if (b->rb && b->body && b->body->useGravity) b->rb->setGravity(ToBt(g));
     }
+    SyncScene();
+    m.PreStep(dt);
+    m.dynamics->stepSimulation(dt, 0);
+    m.WriteBack();
+    anyInterpolation_ = std::any_of(m.bodies.begin(), m.bodies.end(), [](auto& b) {
+        return b->body && b->rb && b->body->interpolation == RigidbodyInterpolation::Interpolate;
+    });
+    ++steps_;
+}
+
+void PhysicsWorld::SyncScene() {
+    Impl& m = *impl_;
     bool structural = m.Poll() || dirty_;
     dirty_ = false;
     if (structural) m.Restructure();
     m.Place();
-    m.PreStep(dt);
-    m.dynamics->stepSimulation(dt, 0);
-    m.WriteBack();
-    ++steps_;
 }
 
 void PhysicsWorld::PhysicsEvents() {
@@ -900,7 +969,11 @@ void PhysicsWorld::SceneUnloaded() {
         std::all_of(m.joints.begin(), m.joints.end(), [](auto& j) { return !j->joint; });
     if (!empty) return;
     m.DestroyAll();
-    m.dynamics.reset();
+    m.dynamics.reset();  // then what it was built on
+    m.solver.reset();
+    m.broadphase.reset();
+    m.dispatcher.reset();
+    m.config.reset();
     m.CreateBullet();
 }
 
@@ -911,6 +984,7 @@ float PhysicsWorld::InterpolationAlpha() const {
 }
 
 Mat4 PhysicsWorld::RenderMatrix(const Transform& t) const {
+    if (!anyInterpolation_) return t.localToWorldMatrix();
     for (const Transform* p = &t; p; p = p->parent()) {
         Rigidbody* rb = p->gameObject().GetComponent<Rigidbody>();
         if (!rb) continue;
@@ -1032,6 +1106,9 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     float len = glm::length(direction);
     if (!(len > 0) || !(maxDistance > 0)) return false;
     Vec3 dir = direction / len;
+    // What was added, switched or moved since the step is hit where it now is.
+    SyncScene();
+    impl_->dynamics->updateAabbs();
     // An unlimited ray ends just past the farthest corner of everything in the world, so the
     // hit fraction keeps its precision.
     btVector3 mn, mx;

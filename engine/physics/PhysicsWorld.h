@@ -62,9 +62,12 @@ public:
     void MarkDirty() { dirty_ = true; }
 
 private:
+    // Brings Bullet in line with the scene: structure, layers, settings, moved objects.
+    void SyncScene();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool dirty_ = true;
+    bool anyInterpolation_ = false;  // as of the last step; spares the renderer's walk
     long steps_ = 0;
 };
 

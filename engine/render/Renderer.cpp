@@ -1,6 +1,7 @@
 // Renderer materials, bounds and registration.
 #include "engine/render/Renderer.h"
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderModule.h"
@@ -45,7 +46,12 @@ std::shared_ptr<Material> Renderer::materialInstance() {
 
 Material* Renderer::material() { return materialInstance().get(); }
 
-Mat4 Renderer::drawMatrix() const { return transform().localToWorldMatrix(); }
+Mat4 Renderer::drawMatrix() const {
+    // Objects carried by an interpolating body are drawn between its last two physics states.
+    if (auto* physics = world().FindModule<PhysicsWorld>())
+        return physics->RenderMatrix(transform());
+    return transform().localToWorldMatrix();
+}
 
 Bounds Renderer::localBounds() const {
     auto* self = const_cast<Renderer*>(this);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/scene/Scene.h"
 #include "support/HeadlessApp.h"
 #include "trail/TestFollowEnTrail.h"
 
@@ -49,6 +50,25 @@ bool PlaceOnFullHistory(const std::vector<PositionInTime>& h, const FollowClient
         --k;
     }
 }
+
+// The demo's set-up on plain objects (no meshes or colliders, so 100,000 frames stay quick):
+// the leader on the demo's ellipse, followers by 1, 2, 3 s and 5, 10, 15 units.
+struct PlainDriver : Component {
+    Ref<FollowEnTrail> fet;
+    Ref<GameObject> leader;
+    void Start() override {
+        Scene& scene = gameObject().scene();
+        leader = scene.CreateGameObject("Sphere");
+        fet = FollowEnTrail::Create(*leader);
+        for (int i = 1; i <= 3; ++i) {
+            fet->AddTimeClient(scene.CreateGameObject("Cube"), static_cast<float>(i));
+            fet->AddDistanceClient(scene.CreateGameObject("Capsule"), 5.0f * static_cast<float>(i));
+        }
+    }
+    void Update() override {
+        leader->transform().SetPosition(TestFollowEnTrail::LeaderPosition(world().time.time));
+    }
+};
 
 void Record(std::vector<PositionInTime>& h, const Vec3& p, float t) {
     PositionInTime s{p, t, 0, 0};
@@ -157,7 +177,7 @@ TEST_F(FollowEnTrailTest, DestroyedClientAndLeaderAreSkipped) {
 // exactly where the untrimmed history would put it.
 TEST(FollowEnTrailHistory, BoundedOverAHundredThousandFramesAndExact) {
     test::HeadlessApp app;
-    auto* driver = app.Create("driver")->AddComponent<TestFollowEnTrail>();
+    auto* driver = app.Create("driver")->AddComponent<PlainDriver>();
     std::vector<PositionInTime> full;
     size_t largest = 0, largestCapacity = 0;
     long compared = 0;
@@ -191,7 +211,7 @@ TEST(FollowEnTrailHistory, LateClientWithALongerLag) {
     for (bool reserve : {false, true}) {
         SCOPED_TRACE(reserve ? "reserved" : "not reserved");
         test::HeadlessApp app;
-        auto* driver = app.Create("driver")->AddComponent<TestFollowEnTrail>();
+        auto* driver = app.Create("driver")->AddComponent<PlainDriver>();
         app.Step(1.0f / 60.0f);
         if (reserve) driver->fet->ReserveLag(FollowType::TIME, 20.0f);
         std::vector<PositionInTime> full;

@@ -6,6 +6,11 @@
 
 #include <cmath>
 
+#include "engine/platform/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneLoader.h"
 #include "support/HeadlessApp.h"
 
@@ -85,11 +90,17 @@ TEST(TestFollowEnTrail, TenSecondsOfTheDemoFollowTheLeadersFormula) {
 TEST(TestFollowEnTrail, DemoSceneLoadsAndRuns) {
     test::HeadlessApp app;
     std::string error;
+    ASSERT_TRUE(SceneManager::LoadProjectSettings(app.world(), error)) << error;
     ASSERT_TRUE(SceneLoader::LoadScene(app.world(), "scenes/trail.json", error)) << error;
     auto* driver = app.scene().FindObjectOfType<TestFollowEnTrail>();
     ASSERT_NE(driver, nullptr);
     app.RunFor(4.0f);
     ASSERT_NE(app.scene().Find("FollowEnTrail.Create(Sphere);"), nullptr);
+    EXPECT_NE(app.scene().FindObjectOfType<Camera>(), nullptr);
+    EXPECT_NE(app.scene().FindObjectOfType<Light>(), nullptr);
+    // The shapes are the renderer's built-in primitives.
+    EXPECT_NE(driver->leader->GetComponent<MeshRenderer>(), nullptr);
+    EXPECT_NE(driver->fet->clients[1].client->GetComponent<MeshFilter>(), nullptr);
     double t = app.world().time.time;
     ExpectNear(driver->fet->clients[0].client->transform().position(), Leader(t - 1), 2e-3);
 }

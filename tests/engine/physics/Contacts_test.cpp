@@ -166,5 +166,26 @@ TEST(Contacts, CompoundChildReportsToItsOwnObjectAndToTheBody) {
     // The body rests on its foot and its head's capsule bottom, both moving with it.
     EXPECT_LT(root->transform().position().y, 2.0f);
     EXPECT_GT(root->transform().position().y, 0.5f);
+    // Taken off the body, the foot stays behind as a static collider.
+    foot->transform().SetParent(nullptr);
+    app.Step(kStep);
+    EXPECT_EQ(foot->GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
     (void)floor;
+}
+
+TEST(Contacts, ContinuousBodyIsSeenByATriggerItJumpsOverInOneStep) {
+    for (bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous" : "discrete");
+        test::HeadlessApp app;
+        GameObject* zone = test::MakeBox(app, "zone", {0, 0.9f, 0}, {4, 0.1f, 4}, true);
+        auto* log = zone->AddComponent<test::ContactLog>();
+        Rigidbody* ball = test::MakeBall(app, "ball", {0, 5, 0}, 0.1f);
+        ball->useGravity = false;
+        if (continuous)
+            ball->collisionDetectionMode = CollisionDetectionMode::ContinuousSpeculative;
+        ball->SetVelocity({0, -60, 0});  // 1.2 units per step: no step lands inside the zone
+        app.Step(kStep, 10);
+        ASSERT_LT(ball->transform().position().y, -5.0f);
+        EXPECT_EQ(log->triggers, continuous ? 1 : 0);
+    }
 }

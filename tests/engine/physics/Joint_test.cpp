@@ -110,3 +110,56 @@ TEST(Joint, SpringPullsBackToRestAlongItsAxis) {
     EXPECT_NEAR(p.x, 2.0f, 0.01f);
     EXPECT_NEAR(p.z, 0.0f, 0.01f);
 }
+
+TEST(Joint, RagdollSwitchesKeepTheCharactersVelocity) {
+    test::HeadlessApp app;
+    GameObject* root = app.Create("player");
+    root->transform().SetPosition({0, 20, 0});
+    auto* body = root->AddComponent<Rigidbody>();
+    body->constraints = kFreezePositionX | kFreezePositionZ | kFreezeRotation;
+    GameObject* anim = app.Create("anim", &root->transform());
+    anim->AddComponent<CapsuleCollider>()->radius = 0.3f;
+    // The ragdoll waits switched off; its joint takes its frames when first switched on.
+    GameObject* rag = app.Create("ragdoll", &root->transform());
+    rag->SetActive(false);
+    GameObject* hipGo = app.Create("hip", &rag->transform());
+    hipGo->AddComponent<CapsuleCollider>()->height = 0.8f;
+    auto* hip = hipGo->AddComponent<Rigidbody>();
+    GameObject* legGo = app.Create("leg", &hipGo->transform());
+    legGo->transform().SetLocalPosition({0, -0.8f, 0});
+    legGo->AddComponent<CapsuleCollider>()->height = 0.8f;
+    auto* leg = legGo->AddComponent<Rigidbody>();
+    auto* joint = legGo->AddComponent<ConeTwistJoint>();
+    joint->connectedBody = hip;
+    joint->anchor = {0, 0.4f, 0};
+    joint->axis = {0, 1, 0};
+    app.Step(kStep, 20);
+
+    // To ragdoll: parts take the body's velocity, the body goes.
+    Vec3 v = body->velocity();
+    ASSERT_LT(v.y, -3.0f);
+    hip->SetVelocity(v);
+    leg->SetVelocity(v);
+    app.scene().Destroy(body);
+    anim->SetActive(false);
+    rag->SetActive(true);
+    app.Step(kStep);
+    EXPECT_NEAR(hip->velocity().y, v.y - 9.81f * kStep, 1e-3f);
+    EXPECT_NEAR(leg->velocity().y, v.y - 9.81f * kStep, 1e-3f);
+    app.Step(kStep, 10);
+    Vec3 a = hipGo->transform().TransformPoint({0, -0.4f, 0});
+    Vec3 b = legGo->transform().TransformPoint({0, 0.4f, 0});
+    EXPECT_LT(glm::length(a - b), 0.05f);
+
+    // And back: a new body on the root, moving up as the hip did.
+    float hipY = hip->velocity().y;
+    rag->SetActive(false);
+    anim->SetActive(true);
+    auto* fresh = root->AddComponent<Rigidbody>();
+    fresh->constraints = kFreezePositionX | kFreezePositionZ | kFreezeRotation;
+    fresh->SetVelocity({0, -hipY, 0});
+    float y0 = root->transform().position().y;
+    app.Step(kStep);
+    EXPECT_NEAR(fresh->velocity().y, -hipY - 9.81f * kStep, 1e-3f);
+    EXPECT_GT(root->transform().position().y, y0);
+}

@@ -41,6 +41,13 @@ TEST(Raycast, PicksTheNearerBoxSkipsMaskedLayersAndTriggersOnRequest) {
     near->GetComponent<BoxCollider>()->SetEnabled(false);
     ASSERT_TRUE(Physics::Raycast(w, {0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(&hit.collider->gameObject(), far);
+    // Moved or added since the last step: hit where it is now.
+    far->transform().SetPosition({0, 0, 20});
+    ASSERT_TRUE(Physics::Raycast(w, {0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 19.5f, 1e-3f);
+    GameObject* late = test::MakeBox(app, "late", {0, 0, 30}, Vec3(1));
+    ASSERT_TRUE(Physics::Raycast(w, {0, 0, 40}, {0, 0, -1}, hit));
+    EXPECT_EQ(&hit.collider->gameObject(), late);
 }
 
 TEST(Raycast, HitsTheRightChildOfABody) {
