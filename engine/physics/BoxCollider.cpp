@@ -8,11 +8,12 @@
 namespace zel {
 
 btCollisionShape* BoxCollider::BuildShape(const Vec3& scale) const {
-    Vec3 half = glm::abs(size * scale) * 0.5f;
+    // A flat or inverted box still has some thickness: Bullet needs positive extents.
+    Vec3 half = glm::max(glm::abs(size * scale) * 0.5f, Vec3(1e-4f));
     auto* box = new btBoxShape(ToBt(half));
     // Bullet's default margin (0.04) would round thin boxes; keep it within the box.
     float m = std::min({half.x, half.y, half.z, 0.04f});
-    box->setMargin(std::max(m * 0.5f, 0.001f));
+    box->setMargin(m * 0.5f);
     return box;
 }
 

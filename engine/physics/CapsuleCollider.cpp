@@ -12,7 +12,7 @@ btCollisionShape* CapsuleCollider::BuildShape(const Vec3& scale) const {
     float across = axis == 0   ? std::max(s.y, s.z)
                    : axis == 1 ? std::max(s.x, s.z)
                                : std::max(s.x, s.y);
-    float r = std::fabs(radius) * across;
+    float r = std::max(std::fabs(radius) * across, 1e-4f);
     float cylinder = std::max(0.0f, std::fabs(height) * along - 2.0f * r);
     if (axis == 0) return new btCapsuleShapeX(r, cylinder);
     if (axis == 2) return new btCapsuleShapeZ(r, cylinder);

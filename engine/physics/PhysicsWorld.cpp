@@ -25,10 +25,20 @@ Pose WorldPose(const Transform& t) {
     return {t.position(), t.rotation()};
 }
 
+// A transform broken by a division by zero must not reach Bullet, whose trees cannot hold NaN.
+bool Finite(const Pose& p) {
+    return std::isfinite(p.position.x) && std::isfinite(p.position.y) &&
+           std::isfinite(p.position.z) && std::isfinite(p.rotation.x) &&
+           std::isfinite(p.rotation.y) && std::isfinite(p.rotation.z) &&
+           std::isfinite(p.rotation.w);
+}
+
 struct FilterInfo {
     bool valid = false;
     int layer = 0;
     const BodyProxy* owner = nullptr;
+    bool dynamic = false;
+    bool trigger = false;
 };
 
 FilterInfo Info(const btCollisionObject* o) {
@@ -36,16 +46,17 @@ FilterInfo Info(const btCollisionObject* o) {
     if (!o) return f;
     if (o->getUserIndex() == kColliderProxy) {
         auto* cp = static_cast<const ColliderProxy*>(o->getUserPointer());
-        f = {true, cp->layer, cp->owner};
+        f = {true, cp->layer, cp->owner, false, cp->trigger};
     } else if (o->getUserIndex() == kBodyProxy) {
         auto* bp = static_cast<const BodyProxy*>(o->getUserPointer());
-        f = {true, bp->layer, bp};
+        f = {true, bp->layer, bp, !bp->kinematic, false};
     }
     return f;
 }
 
-// Which pairs Bullet looks at: the layer matrix decides, static colliders never meet each other
-// (the tower's triggers and walls turn together), and parts of one body never meet.
+// Which pairs Bullet looks at: the layer matrix decides; static colliders never meet each other
+// (the tower's triggers and walls turn together), parts of one body never meet, and two solids
+// of which neither is dynamic have nothing to tell each other.
 struct LayerFilter final : btOverlapFilterCallback {
     const ProjectSettings* settings = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -54,6 +65,7 @@ struct LayerFilter final : btOverlapFilterCallback {
         if (!a.valid || !b.valid) return false;
         if (!a.owner && !b.owner) return false;
         if (a.owner == b.owner) return false;
+        if (!a.trigger && !b.trigger && !a.dynamic && !b.dynamic) return false;
         return settings->LayersCollide(a.layer, b.layer);
     }
 };
@@ -237,7 +249,12 @@ struct PhysicsWorld::Impl {
     void PlaceStandalone(ColliderProxy& cp, bool initial) {
         Transform& t = cp.collider->transform();
         cp.version = t.version();
-        btTransform bt = ToBt(Mul(WorldPose(t), Offset(cp.center * cp.scale)));
+        Pose p = Mul(WorldPose(t), Offset(cp.center * cp.scale));
+        if (!Finite(p)) {
+            if (!initial) return;
+            p = Pose{};
+        }
+        btTransform bt = ToBt(p);
         if (cp.motion) cp.motion->setWorldTransform(bt);
         cp.object->setWorldTransform(bt);
         // A static solid keeps its last pose as the interpolation pose: Bullet derives the
@@ -325,6 +342,7 @@ struct PhysicsWorld::Impl {
         Rigidbody& r = *bp.body;
         Transform& t = r.transform();
         Pose objPose = WorldPose(t);
+        if (!Finite(objPose)) objPose = Pose{};
         Pose invObj = Inverse(objPose);
         bp.children.clear();
         for (auto& c : colliders)
@@ -609,12 +627,14 @@ struct PhysicsWorld::Impl {
             if (bp.kinematic) {
                 if (r.moveTarget_ || t.version() != bp.version) {
                     Pose target = r.moveTarget_ ? r.target_ : WorldPose(t);
+                    if (!Finite(target)) continue;
                     btTransform bt = ToBt(Mul(target, Offset(bp.com)));
                     bp.motion->setWorldTransform(bt);
                     bp.rb->setWorldTransform(bt);  // for queries before the step
                 }
             } else if (t.version() != bp.version || r.moveTarget_) {
                 Pose p = r.moveTarget_ ? r.target_ : WorldPose(t);
+                if (!Finite(p)) continue;
                 btTransform bt = ToBt(Mul(p, Offset(bp.com)));
                 bp.rb->setWorldTransform(bt);
                 bp.rb->setInterpolationWorldTransform(bt);

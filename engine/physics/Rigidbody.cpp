@@ -1,6 +1,10 @@
 // Rigidbody: the game-facing side of a body; the simulation side lives in PhysicsWorld.
 #include "engine/physics/Rigidbody.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
 #include "engine/physics/PhysicsProxies.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/run/World.h"
@@ -18,6 +22,14 @@ Vec3 MaskLinear(const Vec3& v, uint32_t c) {
 }
 Vec3 MaskAngular(const Vec3& v, uint32_t c) {
     return Mask(v, c, kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ);
+}
+
+// A NaN or infinity would spread through the whole simulation; such writes are refused.
+bool Finite(const Rigidbody& rb, const Vec3& v, const char* what) {
+    if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) return true;
+    Log::Error(std::string("physics: ignored a non-finite ") + what + " for the body on '" +
+               rb.gameObject().name + "'");
+    return false;
 }
 
 }  // namespace
@@ -53,6 +65,7 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::SetVelocity(const Vec3& v) {
+    if (!Finite(*this, v, "velocity")) return;
     // Bullet's linear factor scales forces and the solver but not a velocity written directly.
     Vec3 m = MaskLinear(v, constraints);
     velocity_ = m;
@@ -69,6 +82,7 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
+    if (!Finite(*this, w, "angular velocity")) return;
     Vec3 m = MaskAngular(w, constraints);
     angularVelocity_ = m;
     if (auto* rb = Live(proxy_); rb && !proxy_->kinematic) {
@@ -78,7 +92,7 @@ void Rigidbody::SetAngularVelocity(const Vec3& w) {
 }
 
 void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
-    if (isKinematic) return;
+    if (isKinematic || !Finite(*this, f, "force")) return;
     btRigidBody* rb = Live(proxy_);
     if (rb && proxy_->kinematic) return;
     float m = std::max(mass, 1e-4f);
@@ -110,7 +124,7 @@ void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
-    if (isKinematic) return;
+    if (isKinematic || !Finite(*this, torque, "torque")) return;
     btRigidBody* rb = Live(proxy_);
     if (rb && proxy_->kinematic) return;
     if (mode == ForceMode::Force || mode == ForceMode::Acceleration) {
@@ -163,6 +177,7 @@ void Rigidbody::SetRotation(const Quat& r) {
 }
 
 void Rigidbody::MovePosition(const Vec3& p) {
+    if (!Finite(*this, p, "position")) return;
     if (!moveTarget_) target_.rotation = rotation();
     target_.position = p;
     moveTarget_ = true;

@@ -7,7 +7,7 @@ namespace zel {
 
 btCollisionShape* SphereCollider::BuildShape(const Vec3& scale) const {
     Vec3 s = glm::abs(scale);
-    return new btSphereShape(std::fabs(radius) * std::max({s.x, s.y, s.z}));
+    return new btSphereShape(std::max(std::fabs(radius) * std::max({s.x, s.y, s.z}), 1e-4f));
 }
 
 ZEL_COMPONENT(SphereCollider) {

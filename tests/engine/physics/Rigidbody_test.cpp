@@ -2,10 +2,14 @@
 // repeatability.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "PhysicsScene.h"
+#include "engine/core/Log.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
 
 using namespace zel;
 using test::kStep;
@@ -187,4 +191,21 @@ TEST(Rigidbody, SameSceneInFreshWorldsIsBitIdentical) {
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
     // The pile really moved and settled on the floor.
     for (size_t i = 0; i < a.size(); i += 7) EXPECT_GT(a[i + 1], 0.0f);
+}
+
+TEST(Rigidbody, BrokenValuesAreRefusedAndTheSimulationGoesOn) {
+    LogCapture log;
+    test::HeadlessApp app;
+    test::MakeBox(app, "flat", {0, 0, 0}, {4, 0, 4});  // zero thickness still holds
+    Rigidbody* ball = test::MakeBall(app, "ball", {0, 1, 0}, 0.5f);
+    Rigidbody* other = test::MakeBall(app, "other", {5, 1, 0}, 0.5f);
+    const float nan = std::nanf("");
+    ball->SetVelocity({nan, 0, 0});
+    ball->AddForce({0, std::numeric_limits<float>::infinity(), 0});
+    EXPECT_TRUE(log.Contains("non-finite velocity for the body on 'ball'", LogLevel::Error));
+    other->transform().SetPosition({nan, 1, 0});  // what a division by zero leaves behind
+    app.Step(kStep, 100);
+    EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.05f);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast(app.world(), {0, 5, 0}, {0, -1, 0}, hit));
 }
