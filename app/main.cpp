@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/SceneManager.h"
@@ -69,6 +70,7 @@ struct App {
         wo.headless = options.headless;
         world = std::make_unique<zel::World>(wo);
         display->Attach(*world);
+        world->Module<zel::Input>();  // pumps the window's events (close, resize) every frame
         world->Module<zel::RenderModule>().drawGizmos = options.gizmos;
         if (!zel::SceneManager::LoadProjectSettings(*world, error)) return false;
         if (options.hasSeed) zel::Random::Seed(options.seed);

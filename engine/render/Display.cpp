@@ -70,10 +70,6 @@ bool Display::Open(const DisplayOptions& o, bool offscreen, std::string& error) 
         Close();
         return false;
     }
-    // One extra hold on the GL library for the whole process: unloading the driver when a
-    // display closes leaves its one-time allocations behind as leaks of an unknown module.
-    static bool held = SDL_GL_LoadLibrary(nullptr) == 0;
-    (void)held;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -96,10 +92,15 @@ bool Display::Open(const DisplayOptions& o, bool offscreen, std::string& error) 
         return false;
     }
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    // One extra hold on the GL library for the whole process: unloading the driver when a
+    // display closes leaves its one-time allocations behind as leaks of an unknown module.
+    static bool held = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)held;
     SetVsync(o.vsync && !offscreen);
     auto dev = std::make_unique<GlDevice>();
     description_ = (offscreen ? "offscreen " : "window ") + dev->Describe();
     SetGpu(std::move(dev));
+    everOpened_ = true;
     SyncSize();
     return true;
 }
@@ -114,7 +115,9 @@ void Display::Close() {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
-    if (videoInit_) {
+    // The video subsystem stays up once started (a failed window attempt excepted): the held GL
+    // library and its driver data belong to it until the process ends.
+    if (videoInit_ && !window_ && !context_ && !everOpened_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoInit_ = false;
     }

@@ -59,6 +59,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool nullRenderer_ = false, headless_ = false, fellBack_ = false, videoInit_ = false;
+    bool everOpened_ = false;
     std::string description_, fallbackReason_;
     World* world_ = nullptr;
     int listener_ = 0;

@@ -67,6 +67,9 @@ public:
     // Reads the bound target, bottom row first. RGBA8 bytes or RGBA floats.
     virtual bool ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) = 0;
     virtual void Flush() = 0;
+    // Other code (the interface overlay) may have changed GL state behind the device's back:
+    // forget what it believes is bound and set its baseline again.
+    virtual void ResetState() {}
 
     GpuStats stats;
 };

@@ -117,8 +117,9 @@ void RenderModule::SetupEnvironment() {
         g.SetVector(lightDir, Vec4(0, 1, 0, 0));
         g.SetVector(lightColor, Vec4(0.0f));
     }
-    RenderSettings defaults;
-    const RenderSettings* rs = &defaults;
+    // Defaults without a RenderSettings component (made once: a component allocates).
+    static const RenderSettings* defaults = new RenderSettings();
+    const RenderSettings* rs = defaults;
     for (RenderSettings* s : settings_)
         if (s->isActiveAndEnabled()) {
             rs = s;
@@ -133,14 +134,17 @@ void RenderModule::SetupEnvironment() {
 
 void RenderModule::Render() {
     drawCallsAtFrameStart_ = Gpu().stats.drawCalls;
+    Gpu().ResetState();
     if (display_) display_->SyncSize();
     SetupEnvironment();
     // The screen starts black, so a frame without screen cameras still shows a clean overlay.
     Graphics::SetRenderTarget(nullptr);
     Gpu().Clear(true, true, Color::Black());
     sortedCameras_.assign(cameras_.begin(), cameras_.end());
-    std::stable_sort(sortedCameras_.begin(), sortedCameras_.end(),
-                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // Insertion sort: stable, and unlike std::stable_sort it needs no temporary buffer.
+    for (size_t i = 1; i < sortedCameras_.size(); ++i)
+        for (size_t j = i; j > 0 && sortedCameras_[j]->depth < sortedCameras_[j - 1]->depth; --j)
+            std::swap(sortedCameras_[j], sortedCameras_[j - 1]);
     for (size_t i = 0; i < sortedCameras_.size(); ++i) {
         Camera* c = sortedCameras_[i];
         // A camera destroyed or disabled by an earlier camera's callbacks is skipped.
@@ -148,8 +152,9 @@ void RenderModule::Render() {
         if (!c->isActiveAndEnabled()) continue;
         RenderCamera(*c);
     }
-    // The overlay draws into the screen next.
+    // The overlay draws into the screen next, from a neutral state.
     Graphics::SetRenderTarget(nullptr);
+    Gpu().SetRenderState(RenderState{}, false);
     ++frames_;
 }
 

@@ -67,9 +67,7 @@ GLuint Compile(GLenum type, const std::string& src, std::string& error) {
 }  // namespace
 
 GlDevice::GlDevice() {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glFrontFace(GL_CW);  // our front faces are clockwise on screen
+    ResetState();
     anisoExt_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
     if (anisoExt_) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso_);
 }
@@ -397,5 +395,18 @@ bool GlDevice::ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) {
 }
 
 void GlDevice::Flush() { glFinish(); }
+
+void GlDevice::ResetState() {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glFrontFace(GL_CW);  // our front faces are clockwise on screen
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glBindVertexArray(0);
+    program_ = 0;
+    glUseProgram(0);
+    boundFbo_ = ~0u;
+    haveState_ = false;
+}
 
 }  // namespace zel

@@ -38,6 +38,7 @@ public:
               MeshTopology topology) override;
     bool ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) override;
     void Flush() override;
+    void ResetState() override;
 
 private:
     struct MeshBuffers {
