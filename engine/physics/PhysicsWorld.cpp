@@ -525,6 +525,24 @@ struct PhysicsWorld::Impl {
         return structural;
     }
 
+    // Where a collider belongs now: nowhere, on its own, or in the compound of `owner`.
+    ColliderProxy::Mode WantedMode(ColliderProxy& cp, BodyProxy*& owner) {
+        using Mode = ColliderProxy::Mode;
+        Collider* c = cp.collider;
+        owner = nullptr;
+        if (!c || !c->isActiveAndEnabled() || c->IsDestroyPending()) return Mode::None;
+        Rigidbody* rb = NearestBody(c->gameObject());
+        owner = rb ? rb->proxy_ : nullptr;
+        if (c->isTrigger || !owner) return Mode::Standalone;
+        if (c->canBeDynamic()) return Mode::Child;
+        if (!cp.warnedStatic)
+            Log::Warning("physics: the triangle mesh collider on '" + c->gameObject().name +
+                         "' cannot move with a body; it stays static");
+        cp.warnedStatic = true;
+        owner = nullptr;
+        return Mode::Standalone;
+    }
+
     void Restructure() {
         // Joints of vanished components first: they point at bodies.
         for (auto& jp : joints)
@@ -546,22 +564,8 @@ struct PhysicsWorld::Impl {
         for (auto& cpp : colliders) {
             ColliderProxy& cp = *cpp;
             Collider* c = cp.collider;
-            Mode want = Mode::None;
             BodyProxy* owner = nullptr;
-            if (c && c->isActiveAndEnabled() && !c->IsDestroyPending()) {
-                Rigidbody* rb = NearestBody(c->gameObject());
-                owner = rb ? rb->proxy_ : nullptr;
-                want = (c->isTrigger || !owner) ? Mode::Standalone : Mode::Child;
-                if (want == Mode::Child && !c->canBeDynamic()) {
-                    if (!cp.warnedStatic)
-                        Log::Warning("physics: the triangle mesh collider on '" +
-                                     c->gameObject().name +
-                                     "' cannot move with a body; it stays static");
-                    cp.warnedStatic = true;
-                    want = Mode::Standalone;
-                    owner = nullptr;
-                }
-            }
+            Mode want = WantedMode(cp, owner);
             cp.wantMode = want;
             cp.wantOwner = owner;
             cp.parent = c ? c->transform().parent() : nullptr;
