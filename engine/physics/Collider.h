@@ -48,7 +48,6 @@ public:
     static void DescribeBase(TypeBuilder<T>& r) {
         r.Field("center", &T::center);
         r.Field("isTrigger", &T::isTrigger);
-        r.Property("enabled", &T::SetEnabled);
     }
 
 private:

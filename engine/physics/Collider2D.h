@@ -24,7 +24,6 @@ public:
     static void DescribeBase(TypeBuilder<T>& r) {
         r.Field("offset", &T::offset);
         r.Field("isTrigger", &T::isTrigger);
-        r.Property("enabled", &T::SetEnabled);
     }
 
 private:
