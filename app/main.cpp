@@ -13,6 +13,7 @@
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/render/Display.h"
+#include "engine/render/Gizmos.h"
 #include "engine/render/RenderModule.h"
 #include "engine/run/World.h"
 
@@ -71,7 +72,7 @@ struct App {
         world = std::make_unique<zel::World>(wo);
         display->Attach(*world);
         world->Module<zel::Input>();  // pumps the window's events (close, resize) every frame
-        world->Module<zel::RenderModule>().drawGizmos = options.gizmos;
+        zel::Gizmos::SetEnabled(options.gizmos);
         if (!zel::SceneManager::LoadProjectSettings(*world, error)) return false;
         if (options.hasSeed) zel::Random::Seed(options.seed);
         std::string scene = options.scene.empty() ? kDefaultScene : options.scene;

@@ -15,9 +15,9 @@
 namespace zel {
 
 Camera::~Camera() {
+    // Registered means enabled on an object, so the object and its world are still there.
     if (registered_)
-        if (World* w = World::CurrentOrNull())
-            if (auto* m = w->FindModule<RenderModule>()) m->Unregister(*this);
+        if (auto* m = gameObject().world().FindModule<RenderModule>()) m->Unregister(*this);
 }
 
 int Camera::pixelWidth() const { return target_ ? target_->width() : Screen::width(); }

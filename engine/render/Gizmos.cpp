@@ -15,6 +15,13 @@ std::vector<Color>& C() {
 }
 }  // namespace
 
+namespace {
+bool gEnabled = false;
+}
+
+bool Gizmos::enabled() { return gEnabled; }
+void Gizmos::SetEnabled(bool on) { gEnabled = on; }
+
 Color Gizmos::color = Color::White();
 Mat4 Gizmos::matrix{1.0f};
 

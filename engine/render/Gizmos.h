@@ -10,6 +10,10 @@ namespace zel {
 
 class Gizmos {
 public:
+    // Whether lines are shown (--gizmos); code that only draws gizmos can skip its work when off.
+    static bool enabled();
+    static void SetEnabled(bool on);
+
     static Color color;
     static Mat4 matrix;  // applied to the points of the following calls
 

@@ -3,14 +3,15 @@
 
 #include "engine/render/RenderModule.h"
 #include "engine/run/World.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
 
 namespace zel {
 
 Light::~Light() {
+    // Registered means enabled on an object, so the object and its world are still there.
     if (registered_)
-        if (World* w = World::CurrentOrNull())
-            if (auto* m = w->FindModule<RenderModule>()) m->Unregister(*this);
+        if (auto* m = gameObject().world().FindModule<RenderModule>()) m->Unregister(*this);
 }
 
 Light* Light::main() {

@@ -225,6 +225,7 @@ void RenderModule::RenderCamera(Camera& cam) {
                    "'");
         return;
     }
+    if (cam.targetTexture() && !cam.targetTexture()->Create()) return;  // error logged once
     Camera* previous = gCurrent;
     RenderTexture* previousActive = RenderTexture::active();
     gCurrent = &cam;
@@ -332,7 +333,7 @@ void RenderModule::RenderCamera(Camera& cam) {
     RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterImageEffectsOpaque), drawTarget);
     DrawItems(cam, s.transparent);
     RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterForwardAlpha), drawTarget);
-    if (drawGizmos && !target && Gizmos::lineCount() > 0) {
+    if (Gizmos::enabled() && !target && Gizmos::lineCount() > 0) {
         static std::shared_ptr<Material> lineMat;
         static std::shared_ptr<Mesh> lineMesh;
         static std::vector<Vec3> pts;

@@ -67,7 +67,6 @@ public:
     const std::string& lastScreenshotError() const { return screenshotError_; }
     bool lastScreenshotWritten() const { return screenshotWritten_; }
 
-    bool drawGizmos = false;
     long framesRendered() const { return frames_; }
     long drawCallsLastFrame() const { return drawCallsLastFrame_; }
 

@@ -11,9 +11,9 @@
 namespace zel {
 
 Renderer::~Renderer() {
+    // Registered means enabled on an object, so the object and its world are still there.
     if (registered_)
-        if (World* w = World::CurrentOrNull())
-            if (auto* m = w->FindModule<RenderModule>()) m->Unregister(*this);
+        if (auto* m = gameObject().world().FindModule<RenderModule>()) m->Unregister(*this);
 }
 
 std::shared_ptr<Material> Renderer::sharedMaterial() const {
