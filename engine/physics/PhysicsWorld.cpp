@@ -959,6 +959,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
         for (auto& b : m.bodies)
             if (b->rb && b->body && b->body->useGravity) b->rb->setGravity(ToBt(g));
     }
+    stepTime_ = stepTime_ < 0 ? world().time.fixedTime : stepTime_ + dt;
     SyncScene();
     m.PreStep(dt);
     m.dynamics->stepSimulation(dt, 0);
@@ -1003,8 +1004,8 @@ void PhysicsWorld::SceneUnloaded() {
 
 float PhysicsWorld::InterpolationAlpha() const {
     const Time& t = world().time;
-    if (t.fixedDeltaTime <= 0) return 1.0f;
-    return math::Clamp01((t.time - t.fixedTime) / t.fixedDeltaTime);
+    if (t.fixedDeltaTime <= 0 || stepTime_ < 0) return 1.0f;
+    return math::Clamp01(static_cast<float>((t.timeExact - stepTime_) / t.fixedDeltaTime));
 }
 
 Mat4 PhysicsWorld::RenderMatrix(const Transform& t) const {
