@@ -112,6 +112,23 @@ int Depth(const Transform& t) {
     return d;
 }
 
+// The solver's scratch arrays grow to each new high-water mark by exactly what is needed, so a
+// busier step than any before allocates. Room for a busy level up front keeps steps allocation
+// free (about 300 KB).
+class PresizedSolver final : public btSequentialImpulseConstraintSolver {
+public:
+    PresizedSolver() {
+        m_tmpSolverBodyPool.reserve(256);
+        m_tmpSolverContactConstraintPool.reserve(512);
+        m_tmpSolverNonContactConstraintPool.reserve(256);
+        m_tmpSolverContactFrictionConstraintPool.reserve(1024);
+        m_orderTmpConstraintPool.reserve(512);
+        m_orderNonContactConstraintPool.reserve(256);
+        m_orderFrictionConstraintPool.reserve(1024);
+        m_tmpConstraintSizesPool.reserve(256);
+    }
+};
+
 struct Touch {
     uint64_t key = 0;
     ColliderProxy* a = nullptr;  // lower id
@@ -170,7 +187,7 @@ struct PhysicsWorld::Impl {
                                        btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
         broadphase = std::make_unique<btDbvtBroadphase>();
         broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-        solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        solver = std::make_unique<PresizedSolver>();
         dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                              solver.get(), config.get());
         gravity = world->settings().gravity;
