@@ -183,15 +183,17 @@ void BM_PhysicsStep(benchmark::State& state) {
         Drive(s, step);
         world.Frame(dt);
     }
-    long before = gAllocations.load();
+    // Counted around the step itself, so the benchmark's own bookkeeping stays out.
+    long allocations = 0;
     long steps = 0;
     for (auto _ : state) {
+        long before = gAllocations.load(std::memory_order_relaxed);
         Drive(s, step++);
         physics.PhysicsStep(dt);
         physics.PhysicsEvents();
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
         ++steps;
     }
-    long allocations = gAllocations.load() - before;
     state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
     state.counters["bodies"] = physics.bodyCount();
     state.counters["objects"] = physics.collisionObjectCount();

@@ -112,6 +112,23 @@ int Depth(const Transform& t) {
     return d;
 }
 
+// The solver's scratch arrays grow to each new high-water mark by exactly what is needed, so a
+// busier step than any before allocates. Room for a busy level up front keeps steps allocation
+// free (about 300 KB).
+class PresizedSolver final : public btSequentialImpulseConstraintSolver {
+public:
+    PresizedSolver() {
+        m_tmpSolverBodyPool.reserve(256);
+        m_tmpSolverContactConstraintPool.reserve(512);
+        m_tmpSolverNonContactConstraintPool.reserve(256);
+        m_tmpSolverContactFrictionConstraintPool.reserve(1024);
+        m_orderTmpConstraintPool.reserve(512);
+        m_orderNonContactConstraintPool.reserve(256);
+        m_orderFrictionConstraintPool.reserve(1024);
+        m_tmpConstraintSizesPool.reserve(256);
+    }
+};
+
 struct Touch {
     uint64_t key = 0;
     ColliderProxy* a = nullptr;  // lower id
@@ -170,7 +187,7 @@ struct PhysicsWorld::Impl {
                                        btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
         broadphase = std::make_unique<btDbvtBroadphase>();
         broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-        solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        solver = std::make_unique<PresizedSolver>();
         dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                              solver.get(), config.get());
         gravity = world->settings().gravity;
@@ -525,6 +542,24 @@ struct PhysicsWorld::Impl {
         return structural;
     }
 
+    // Where a collider belongs now: nowhere, on its own, or in the compound of `owner`.
+    ColliderProxy::Mode WantedMode(ColliderProxy& cp, BodyProxy*& owner) {
+        using Mode = ColliderProxy::Mode;
+        Collider* c = cp.collider;
+        owner = nullptr;
+        if (!c || !c->isActiveAndEnabled() || c->IsDestroyPending()) return Mode::None;
+        Rigidbody* rb = NearestBody(c->gameObject());
+        owner = rb ? rb->proxy_ : nullptr;
+        if (c->isTrigger || !owner) return Mode::Standalone;
+        if (c->canBeDynamic()) return Mode::Child;
+        if (!cp.warnedStatic)
+            Log::Warning("physics: the triangle mesh collider on '" + c->gameObject().name +
+                         "' cannot move with a body; it stays static");
+        cp.warnedStatic = true;
+        owner = nullptr;
+        return Mode::Standalone;
+    }
+
     void Restructure() {
         // Joints of vanished components first: they point at bodies.
         for (auto& jp : joints)
@@ -546,22 +581,8 @@ struct PhysicsWorld::Impl {
         for (auto& cpp : colliders) {
             ColliderProxy& cp = *cpp;
             Collider* c = cp.collider;
-            Mode want = Mode::None;
             BodyProxy* owner = nullptr;
-            if (c && c->isActiveAndEnabled() && !c->IsDestroyPending()) {
-                Rigidbody* rb = NearestBody(c->gameObject());
-                owner = rb ? rb->proxy_ : nullptr;
-                want = (c->isTrigger || !owner) ? Mode::Standalone : Mode::Child;
-                if (want == Mode::Child && !c->canBeDynamic()) {
-                    if (!cp.warnedStatic)
-                        Log::Warning("physics: the triangle mesh collider on '" +
-                                     c->gameObject().name +
-                                     "' cannot move with a body; it stays static");
-                    cp.warnedStatic = true;
-                    want = Mode::Standalone;
-                    owner = nullptr;
-                }
-            }
+            Mode want = WantedMode(cp, owner);
             cp.wantMode = want;
             cp.wantOwner = owner;
             cp.parent = c ? c->transform().parent() : nullptr;
@@ -955,6 +976,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
         for (auto& b : m.bodies)
             if (b->rb && b->body && b->body->useGravity) b->rb->setGravity(ToBt(g));
     }
+    stepTime_ = stepTime_ < 0 ? world().time.fixedTime : stepTime_ + dt;
     SyncScene();
     m.PreStep(dt);
     m.dynamics->stepSimulation(dt, 0);
@@ -999,8 +1021,8 @@ void PhysicsWorld::SceneUnloaded() {
 
 float PhysicsWorld::InterpolationAlpha() const {
     const Time& t = world().time;
-    if (t.fixedDeltaTime <= 0) return 1.0f;
-    return math::Clamp01((t.time - t.fixedTime) / t.fixedDeltaTime);
+    if (t.fixedDeltaTime <= 0 || stepTime_ < 0) return 1.0f;
+    return math::Clamp01(static_cast<float>((t.timeExact - stepTime_) / t.fixedDeltaTime));
 }
 
 Mat4 PhysicsWorld::RenderMatrix(const Transform& t) const {

@@ -68,6 +68,7 @@ private:
     std::unique_ptr<Impl> impl_;
     bool dirty_ = true;
     bool anyInterpolation_ = false;  // as of the last step; spares the renderer's walk
+    double stepTime_ = -1;           // game time of the last step, kept in double: no drift
     long steps_ = 0;
 };
 
