@@ -39,6 +39,7 @@ struct App {
 
     ~App() {
         // The world's GPU resources go before the context that holds them.
+        if (display) display->Detach();
         world.reset();
         display.reset();
     }

@@ -34,6 +34,10 @@ public:
     // when the window is closed, follows resizes.
     void Attach(World& w);
     void Detach();
+    // The attached world is going away (its render module tells us).
+    void ForgetWorld(World& w) {
+        if (world_ == &w) world_ = nullptr;
+    }
 
     bool isNull() const { return nullRenderer_; }
     bool isHeadless() const { return headless_; }

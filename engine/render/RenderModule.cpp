@@ -64,6 +64,7 @@ bool Callable(Component& c, uint32_t bit) {
 RenderModule::RenderModule(World& w) : WorldModule(w) {}
 
 RenderModule::~RenderModule() {
+    if (display_) display_->ForgetWorld(world());
     if (gCurrent && &gCurrent->world() == &world()) gCurrent = nullptr;
     Gizmos::Clear();
     Shader::globals().Clear();
@@ -215,8 +216,8 @@ void RenderModule::DrawDepthTexture(Camera& cam, Scratch& s) {
         Graphics::DrawMesh(*it.mesh, it.subMesh, it.renderer->drawMatrix(), *it.material, 0,
                            depthShader_.get());
     Shader::SetGlobalTexture("_CameraDepthTexture", depthRt);
-    // The pool keeps it; the global keeps it readable until the next camera replaces it.
-    RenderTexture::ReleaseTemporary(depthRt);
+    // Borrowed until this camera's render ends, so nothing else draws over it meanwhile.
+    s.depthTexture = depthRt;
 }
 
 void RenderModule::RenderCamera(Camera& cam) {
@@ -390,9 +391,14 @@ void RenderModule::RenderCamera(Camera& cam) {
     // 6. After any camera.
     for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second(cam);
 
+    if (s.depthTexture) {
+        RenderTexture::ReleaseTemporary(s.depthTexture);
+        s.depthTexture.reset();
+    }
     --depth_;
     gCurrent = previous;
-    Graphics::SetRenderTarget(previousActive);
+    // Callbacks may have destroyed the texture that was active before.
+    Graphics::SetRenderTarget(RenderTexture::IsAlive(previousActive) ? previousActive : nullptr);
     if (previous)
         Graphics::SetupCamera(previous->worldToCameraMatrix(), previous->projectionMatrix(),
                               previous->transform().position(), previous->nearClipPlane,

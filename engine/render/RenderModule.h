@@ -83,6 +83,7 @@ private:
         std::vector<Renderer*> visible;
         std::vector<DrawItem> opaque, transparent;
         std::vector<class Component*> hooks;
+        std::shared_ptr<RenderTexture> depthTexture;
     };
     void DrawItems(Camera& cam, std::vector<DrawItem>& items);
     void DrawItem_(Camera& cam, const DrawItem& it, Shader* replacement);

@@ -2,6 +2,7 @@
 #include "engine/render/RenderTexture.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
@@ -15,6 +16,10 @@ struct PoolEntry {
     std::shared_ptr<RenderTexture> rt;
     bool borrowed = false;
 };
+std::unordered_set<const RenderTexture*>& Alive() {
+    static auto* s = new std::unordered_set<const RenderTexture*>();
+    return *s;
+}
 std::vector<PoolEntry>& Pool() {
     static std::vector<PoolEntry> p;
     return p;
@@ -24,6 +29,7 @@ std::vector<PoolEntry>& Pool() {
 RenderTexture::RenderTexture(int w, int h, int depthBits, TextureFormat f)
     : Texture(std::max(1, w), std::max(1, h), f), depthBits_(depthBits) {
     wrap_ = WrapMode::Clamp;
+    Alive().insert(this);
 }
 
 RenderTexture::RenderTexture(ScreenTag) : Texture(1, 1, TextureFormat::RGBA8), depthBits_(24) {
@@ -32,6 +38,7 @@ RenderTexture::RenderTexture(ScreenTag) : Texture(1, 1, TextureFormat::RGBA8), d
 }
 
 RenderTexture::~RenderTexture() {
+    Alive().erase(this);
     if (gActive == this) gActive = nullptr;
     Release();
 }
@@ -84,6 +91,8 @@ uint32_t RenderTexture::Framebuffer() {
     }
     return Create() ? fbo_ : 0;
 }
+
+bool RenderTexture::IsAlive(const RenderTexture* rt) { return rt && Alive().count(rt) > 0; }
 
 RenderTexture* RenderTexture::active() { return gActive; }
 void RenderTexture::SetActive(RenderTexture* rt) { gActive = rt && rt->isScreen() ? nullptr : rt; }

@@ -30,6 +30,10 @@ public:
     // Framebuffer handle, creating the storage when needed; 0 for the screen.
     uint32_t Framebuffer();
 
+    // Whether `rt` points at a render texture that still exists (for pointers kept across
+    // callbacks that may destroy textures).
+    static bool IsAlive(const RenderTexture* rt);
+
     // The target that drawing goes to; null means the screen.
     static RenderTexture* active();
     static void SetActive(RenderTexture* rt);
