@@ -221,8 +221,22 @@ struct PhysicsWorld::Impl {
         jp.a = jp.b = nullptr;
     }
 
+    // Bullet leaves bodies asleep when what they rest on goes away: wake them first.
+    void WakeTouching(const btCollisionObject* o) {
+        int n = dispatcher->getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+            const btCollisionObject* other = m->getBody0() == o   ? m->getBody1()
+                                             : m->getBody1() == o ? m->getBody0()
+                                                                  : nullptr;
+            if (other && !other->isStaticOrKinematicObject())
+                const_cast<btCollisionObject*>(other)->activate(true);
+        }
+    }
+
     void TearDownBody(BodyProxy& bp) {
         if (!bp.rb) return;
+        WakeTouching(bp.rb.get());
         for (auto& j : joints)
             if (j->constraint && (j->a == bp.rb.get() || j->b == bp.rb.get())) RemoveJoint(*j);
         if (bp.body && !bp.kinematic) {
@@ -249,6 +263,7 @@ struct PhysicsWorld::Impl {
                 if (c == &cp) c = nullptr;
         }
         if (cp.object) {
+            WakeTouching(cp.object.get());
             if (auto* rb = btRigidBody::upcast(cp.object.get()))
                 dynamics->removeRigidBody(rb);
             else
@@ -274,6 +289,7 @@ struct PhysicsWorld::Impl {
         btTransform bt = ToBt(p);
         if (cp.motion) cp.motion->setWorldTransform(bt);
         cp.object->setWorldTransform(bt);
+        if (!initial) cp.object->activate(true);
         // A static solid keeps its last pose as the interpolation pose: Bullet derives the
         // velocity of the move from the two.
         if (initial || !cp.motion) cp.object->setInterpolationWorldTransform(bt);
@@ -301,7 +317,9 @@ struct PhysicsWorld::Impl {
             rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
             cp.object = std::move(rb);
         }
-        cp.object->forceActivationState(DISABLE_DEACTIVATION);
+        // Triggers stay awake so a body resting inside one is still seen; a static solid may
+        // sleep while it does not move, or nothing resting on it could ever sleep.
+        if (cp.trigger) cp.object->forceActivationState(DISABLE_DEACTIVATION);
         cp.object->setUserIndex(kColliderProxy);
         cp.object->setUserPointer(&cp);
         PlaceStandalone(cp, true);
@@ -421,7 +439,6 @@ struct PhysicsWorld::Impl {
         rb.setUserPointer(&bp);
         if (bp.kinematic) {
             rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-            rb.forceActivationState(DISABLE_DEACTIVATION);
         }
         ApplyBodySettings(bp);
         if (!bp.kinematic) {
@@ -492,6 +509,7 @@ struct PhysicsWorld::Impl {
             if (cp.mode == ColliderProxy::Mode::Standalone && c->gameObject().layer() != cp.layer) {
                 // A new filter only applies to pairs found from now on: leave and come back.
                 cp.layer = c->gameObject().layer();
+                WakeTouching(cp.object.get());
                 if (auto* rb = btRigidBody::upcast(cp.object.get())) {
                     dynamics->removeRigidBody(rb);
                     dynamics->addRigidBody(rb, 1, -1);
@@ -526,6 +544,8 @@ struct PhysicsWorld::Impl {
                 ApplyBodySettings(bp);
             if (r->gameObject().layer() != bp.layer) {
                 bp.layer = r->gameObject().layer();
+                WakeTouching(bp.rb.get());
+                bp.rb->activate(true);
                 dynamics->removeRigidBody(bp.rb.get());
                 dynamics->addRigidBody(bp.rb.get(), 1, -1);
             }
@@ -652,6 +672,7 @@ struct PhysicsWorld::Impl {
                     btTransform bt = ToBt(Mul(target, Offset(bp.com)));
                     bp.motion->setWorldTransform(bt);
                     bp.rb->setWorldTransform(bt);  // for queries before the step
+                    bp.rb->activate(true);         // a moving kinematic body wakes what it meets
                 }
             } else if (t.version() != bp.version || r.moveTarget_) {
                 Pose p = r.moveTarget_ ? r.target_ : WorldPose(t);

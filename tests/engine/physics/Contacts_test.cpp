@@ -98,6 +98,11 @@ TEST(Contacts, CollisionEnterFiresOnceForABodyComingToRest) {
     EXPECT_NEAR(ballLog->last.contacts[0].normal.y, 1.0f, 1e-3f);  // floor pushes the ball up
     EXPECT_NEAR(floorLog->last.contacts[0].normal.y, -1.0f, 1e-3f);
     EXPECT_LT(floorLog->last.relativeVelocity.y, -2.0f);  // the ball came down at ~3 units/s
+    // Asleep by now; taking the floor away wakes it.
+    EXPECT_TRUE(ball->IsSleeping());
+    floor->GetComponent<BoxCollider>()->SetEnabled(false);
+    app.Step(kStep, 20);
+    EXPECT_LT(ball->transform().position().y, 0.5f);
 }
 
 namespace {
@@ -188,4 +193,23 @@ TEST(Contacts, ContinuousBodyIsSeenByATriggerItJumpsOverInOneStep) {
         ASSERT_LT(ball->transform().position().y, -5.0f);
         EXPECT_EQ(log->triggers, continuous ? 1 : 0);
     }
+}
+
+TEST(Contacts, TurningStaticPlatformWakesAndCarriesWhatSleepsOnIt) {
+    test::HeadlessApp app;
+    GameObject* spinner = app.Create("spinner");
+    test::MakeBox(app, "platform", {3, 0, 0}, {3, 0.2f, 3}, false, &spinner->transform());
+    GameObject* crate = test::MakeBox(app, "crate", {3, 0.4f, 0}, Vec3(0.5f));
+    auto* rb = crate->AddComponent<Rigidbody>();
+    app.Step(kStep, 200);
+    ASSERT_TRUE(rb->IsSleeping());
+    for (int i = 0; i < 50; ++i) {
+        spinner->transform().Rotate({0, 1, 0});
+        app.Step(kStep);
+    }
+    Vec3 p = crate->transform().position();
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_LT(p.z, -1.0f);  // a 50° turn takes the crate round with it
+    EXPECT_NEAR(glm::length(Vec2(p.x, p.z)), 3.0f, 0.3f);
+    EXPECT_NEAR(p.y, 0.35f, 0.05f);
 }
