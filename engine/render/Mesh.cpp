@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/render/GpuDevice.h"
+#include "engine/render/MeshFile.h"
 #include "engine/render/Primitives.h"
+#include "engine/run/World.h"
 
 namespace zel {
 
@@ -322,16 +326,22 @@ uint32_t Mesh::Upload() {
     return handle_;
 }
 
-std::shared_ptr<Mesh> AssetTraits<Mesh>::Load(World&, const std::string& path, std::string& error) {
+std::shared_ptr<Mesh> AssetTraits<Mesh>::Load(World& w, const std::string& path, std::string& error) {
     if (path.rfind("builtin:", 0) == 0) {
         auto m = Primitives::ByName(path.substr(8));
         if (!m) error = "unknown built-in mesh '" + path + "' (builtin:cube, sphere, capsule, "
                         "cylinder, plane, quad, torus)";
         return m;
     }
-    error = "mesh '" + path + "' is not a built-in mesh (builtin:cube, sphere, capsule, cylinder, "
-            "plane, quad, torus)";
-    return nullptr;
+    if (path.rfind("procedural:", 0) == 0) return MeshFile::Generate(path.substr(11), error);
+    std::ifstream in(w.ContentPath(path), std::ios::binary);
+    if (!in) {
+        error = "mesh file '" + path + "' not found";
+        return nullptr;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return MeshFile::FromJson(ss.str(), path, error);
 }
 
 }  // namespace zel

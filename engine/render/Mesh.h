@@ -114,7 +114,8 @@ private:
 };
 
 // Scene data names "builtin:cube", "builtin:sphere", "builtin:capsule", "builtin:cylinder",
-// "builtin:plane", "builtin:quad" or "builtin:torus".
+// "builtin:plane", "builtin:quad" or "builtin:torus", a generator as "procedural:<name>"
+// (MeshFile::RegisterGenerator), or a mesh file under the content folder ("meshes/a.json").
 template <>
 struct AssetTraits<Mesh> {
     static std::shared_ptr<Mesh> Load(World& w, const std::string& path, std::string& error);

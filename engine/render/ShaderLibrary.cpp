@@ -49,10 +49,17 @@ const std::string& ShaderLibrary::Header(bool vertexStage) {
 }
 
 std::filesystem::path ShaderLibrary::PathOf(const std::string& n, const World* w) {
-    std::filesystem::path root =
-        w ? w->contentRoot() : std::filesystem::path(ZEL_SOURCE_DIR) / "content";
-    if (n.size() > 5 && n.compare(n.size() - 5, 5, ".glsl") == 0) return root / n;
-    return root / "shaders" / (n + ".glsl");
+    const std::filesystem::path builtin = std::filesystem::path(ZEL_SOURCE_DIR) / "content";
+    std::filesystem::path rel = n.size() > 5 && n.compare(n.size() - 5, 5, ".glsl") == 0
+                                    ? std::filesystem::path(n)
+                                    : std::filesystem::path("shaders") / (n + ".glsl");
+    if (!w) return builtin / rel;
+    // A content folder of its own still finds the engine's shaders (Lit, Hidden/BlitCopy, ...).
+    std::filesystem::path own = w->contentRoot() / rel;
+    std::error_code ec;
+    if (!std::filesystem::exists(own, ec) && std::filesystem::exists(builtin / rel, ec))
+        return builtin / rel;
+    return own;
 }
 
 std::shared_ptr<Shader> ShaderLibrary::LoadFile(const std::filesystem::path& file,

@@ -10,6 +10,7 @@
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshFile.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
@@ -250,6 +251,55 @@ TEST(TextureAssets, BuiltinsFilesAndClearErrors) {
     EXPECT_NE(error.find("missing.png"), std::string::npos) << error;
     EXPECT_FALSE(app.world().assets().Load<Texture>("builtin:purple", error));
     EXPECT_NE(error.find("builtin:purple"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MeshFiles, ReadGeometryBlendShapesAndNameTheirErrors) {
+    std::string error;
+    auto m = MeshFile::FromJson(R"({"vertices": [[0,0,0],[0,0,1],[1,0,0]], "triangles": [0,1,2],
+        "uv": [[0,0],[0,1],[1,0]],
+        "blendShapes": [{"name": "dip", "vertices": [[0,-1,0],[0,0,0],[0,0,0]]}]})",
+                                "meshes/t.json", error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->vertexCount(), 3);
+    EXPECT_NEAR(m->normals()[0].y, 1.0f, 1e-6f) << "recomputed: faces up";
+    EXPECT_EQ(m->GetBlendShapeIndex("dip"), 0);
+    EXPECT_EQ(m->blendShape(0).frameWeight, 100.0f);
+
+    struct Case {
+        const char* json;
+        const char* where;
+    };
+    for (Case c : {Case{R"({"vertices": [[0,0]], "triangles": []})", "/vertices/0"},
+                   Case{R"({"vertices": [[0,0,0]], "triangles": [0,0,1]})", "out of range"},
+                   Case{R"({"vertices": [[0,0,0]], "uv": [], "triangles": []})", "/uv"},
+                   Case{R"({"vertices": [[0,0,0]], "triangles": [],
+                            "blendShapes": [{"name": "x", "vertices": []}]})", "/blendShapes/0"},
+                   Case{R"({"vertices": [[0,0,0]]})", "triangles"}}) {
+        EXPECT_FALSE(MeshFile::FromJson(c.json, "bad.json", error)) << c.json;
+        EXPECT_NE(error.find(c.where), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("bad.json", 0), 0u) << error;
+    }
+}
+
+TEST(MeshFiles, ProceduralGeneratorsAreFoundByName) {
+    MeshFile::RegisterGenerator("test-dish", [] {
+        auto m = std::make_shared<Mesh>(*Primitives::Get(PrimitiveType::Plane));
+        m->name = "dish";
+        return m;
+    });
+    HeadlessApp app;
+    std::string error;
+    auto m = app.world().assets().Load<Mesh>("procedural:test-dish", error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->name, "dish");
+    EXPECT_FALSE(app.world().assets().Load<Mesh>("procedural:nothing", error));
+    EXPECT_NE(error.find("nothing"), std::string::npos);
+    EXPECT_FALSE(app.world().assets().Load<Mesh>("meshes/none.json", error));
+    EXPECT_NE(error.find("meshes/none.json"), std::string::npos);
 }
 
 }  // namespace
