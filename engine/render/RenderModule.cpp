@@ -414,6 +414,7 @@ void RenderModule::EndOfFrame() {
     }
     drawCallsLastFrame_ = Gpu().stats.drawCalls - drawCallsAtFrameStart_;
     Gizmos::Clear();
+    RenderTexture::ReleaseUnusedTemporaries(120);
     if (display_) display_->Present();
 }
 

@@ -15,6 +15,7 @@ RenderTexture* gActive = nullptr;
 struct PoolEntry {
     std::shared_ptr<RenderTexture> rt;
     bool borrowed = false;
+    int idleFrames = 0;
 };
 std::unordered_set<const RenderTexture*>& Alive() {
     static auto* s = new std::unordered_set<const RenderTexture*>();
@@ -113,6 +114,7 @@ std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int w, int h, int dep
         if (!e.borrowed && r.width_ == w && r.height_ == h && r.depthBits_ == depthBits &&
             r.format_ == f) {
             e.borrowed = true;
+            e.idleFrames = 0;
             // A borrower may have changed these; each borrow starts from the defaults.
             r.name.clear();
             r.isPowerOfTwo = false;
@@ -141,6 +143,15 @@ void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt) {
 void RenderTexture::ClearTemporaryPool() {
     auto& p = Pool();
     p.erase(std::remove_if(p.begin(), p.end(), [](const PoolEntry& e) { return !e.borrowed; }),
+            p.end());
+}
+
+void RenderTexture::ReleaseUnusedTemporaries(int frames) {
+    auto& p = Pool();
+    for (auto& e : p)
+        if (!e.borrowed) ++e.idleFrames;
+    p.erase(std::remove_if(p.begin(), p.end(),
+                           [frames](const PoolEntry& e) { return !e.borrowed && e.idleFrames > frames; }),
             p.end());
 }
 

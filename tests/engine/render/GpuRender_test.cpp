@@ -82,6 +82,23 @@ TEST_F(GpuRender, LitCubeFillsTheCentreWithItsShadedColour) {
     ExpectColorNear(Centre(), Color(0.45f, 0.225f, 0.0f), 0.02f, "light at 60 degrees");
 }
 
+TEST_F(GpuRender, DistanceFogBlendsTowardsTheFogColour) {
+    GameObject* cube = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube);
+    cube->GetComponent<MeshRenderer>()->material()->SetColor(Color(1, 0, 0));
+    auto* env = app.Create("Env")->AddComponent<RenderSettings>();
+    env->ambientLight = Color(1, 1, 1);  // no light: the cube shows its albedo
+    env->fog = true;
+    env->fogColor = Color(0, 0, 1);
+    env->fogStartDistance = 0;
+    env->fogEndDistance = 4;
+    app.Step();
+    // The face is 2.5 units away: 2.5 / 4 of the way into the fog.
+    ExpectColorNear(Centre(), Color(0.375f, 0, 0.625f), 0.02f, "fogged");
+    env->fog = false;
+    app.Step();
+    ExpectColorNear(Centre(), Color(1, 0, 0), 0.02f, "clear");
+}
+
 TEST_F(GpuRender, CommandListDrawsAQuadIntoTheCameraTexture) {
     camera->cullingMask = 0;  // the scene itself draws nothing
     camera->backgroundColor = Color::Black();

@@ -235,6 +235,18 @@ TEST(TemporaryPool, ReusesReleasedTexturesOfTheSameDescription) {
     auto d = RenderTexture::GetTemporary(64, 64, 24);
     EXPECT_NE(d, a);
     for (auto& t : {b, c, d}) RenderTexture::ReleaseTemporary(t);
+
+    // Textures nobody borrows for a while are freed; borrowed ones never are.
+    auto kept = RenderTexture::GetTemporary(16, 16, 0);
+    RenderTexture::ClearTemporaryPool();
+    EXPECT_EQ(RenderTexture::temporaryPoolSize(), 1);
+    auto idle = RenderTexture::GetTemporary(8, 8, 0);
+    RenderTexture::ReleaseTemporary(idle);
+    for (int i = 0; i < 3; ++i) RenderTexture::ReleaseUnusedTemporaries(3);
+    EXPECT_EQ(RenderTexture::temporaryPoolSize(), 2);
+    RenderTexture::ReleaseUnusedTemporaries(3);
+    EXPECT_EQ(RenderTexture::temporaryPoolSize(), 1);
+    RenderTexture::ReleaseTemporary(kept);
 }
 
 }  // namespace
