@@ -10,6 +10,8 @@ btTypedConstraint* HingeJoint::Build(btRigidBody& a, btRigidBody* b, const btTra
     // Our frames carry the axis along x; Bullet wants it along z.
     btTransform zToX(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI));
     btRigidBody& other = b ? *b : btTypedConstraint::getFixedBody();
+    // Bullet's hinge angle is minus the second body's turn against the first: with this body
+    // first it is this body's turn (math::AngleAxis(angle, axis)) against the connected one.
     auto* h = new btHingeConstraint(a, other, frameA * zToX, frameB * zToX, false);
     if (useLimits) h->setLimit(minAngle * math::kDeg2Rad, maxAngle * math::kDeg2Rad);
     return h;

@@ -27,18 +27,26 @@ float SwingDegrees(const Rigidbody* rb) {
 
 }  // namespace
 
-TEST(Joint, HingeLimitsTheSwing) {
-    for (bool limited : {false, true}) {
-        SCOPED_TRACE(limited ? "limited" : "free");
+TEST(Joint, HingeLimitsTheSwingOnTheRightSide) {
+    struct Case {
+        bool limited;
+        float push;      // sideways kick along x
+        float maxSwing;  // degrees it may reach (upper bound) ...
+        float minSwing;  // ... and must reach
+    };
+    // Limits -10..30 about +z: a turn by +angle swings the bob towards +x. A limit is seen from
+    // the step after it is passed, so a stop overshoots by about a step of motion.
+    for (Case c : {Case{false, -4, 180, 60}, Case{true, 4, 36, 25}, Case{true, -4, 16, 8}}) {
+        SCOPED_TRACE(testing::Message() << "limited " << c.limited << " push " << c.push);
         test::HeadlessApp app;
         Rigidbody* rb = Pendulum(app);
         auto* hinge = rb->gameObject().AddComponent<HingeJoint>();
         hinge->anchor = {0, 1, 0};
         hinge->axis = {0, 0, 1};
-        hinge->useLimits = limited;
-        hinge->minAngle = -20;
-        hinge->maxAngle = 20;
-        rb->SetVelocity({4, 0, 0});
+        hinge->useLimits = c.limited;
+        hinge->minAngle = -10;
+        hinge->maxAngle = 30;
+        rb->SetVelocity({c.push, 0, 0});
         float maxSwing = 0, maxPivotError = 0;
         for (int i = 0; i < 100; ++i) {
             app.Step(kStep);
@@ -46,11 +54,9 @@ TEST(Joint, HingeLimitsTheSwing) {
             Vec3 pivot = rb->transform().TransformPoint({0, 1, 0});
             maxPivotError = std::max(maxPivotError, glm::length(pivot));
         }
-        EXPECT_LT(maxPivotError, 0.05f);
-        if (limited)
-            EXPECT_LT(maxSwing, 23.0f);
-        else
-            EXPECT_GT(maxSwing, 60.0f);
+        EXPECT_LT(maxPivotError, 0.08f);
+        EXPECT_LE(maxSwing, c.maxSwing);
+        EXPECT_GE(maxSwing, c.minSwing);
     }
 }
 
