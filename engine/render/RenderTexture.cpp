@@ -44,7 +44,9 @@ RenderTexture::~RenderTexture() {
     Release();
 }
 
-bool RenderTexture::IsCreated() const { return fbo_ && generation_ == GpuGeneration(); }
+bool RenderTexture::IsCreated() const {
+    return fbo_ && generation_ == GpuGeneration();
+}
 
 bool RenderTexture::Create() {
     if (screen_) return true;
@@ -93,10 +95,16 @@ uint32_t RenderTexture::Framebuffer() {
     return Create() ? fbo_ : 0;
 }
 
-bool RenderTexture::IsAlive(const RenderTexture* rt) { return rt && Alive().count(rt) > 0; }
+bool RenderTexture::IsAlive(const RenderTexture* rt) {
+    return rt && Alive().count(rt) > 0;
+}
 
-RenderTexture* RenderTexture::active() { return gActive; }
-void RenderTexture::SetActive(RenderTexture* rt) { gActive = rt && rt->isScreen() ? nullptr : rt; }
+RenderTexture* RenderTexture::active() {
+    return gActive;
+}
+void RenderTexture::SetActive(RenderTexture* rt) {
+    gActive = rt && rt->isScreen() ? nullptr : rt;
+}
 
 RenderTexture& RenderTexture::Screen() {
     static RenderTexture s{ScreenTag{}};
@@ -150,11 +158,14 @@ void RenderTexture::ReleaseUnusedTemporaries(int frames) {
     auto& p = Pool();
     for (auto& e : p)
         if (!e.borrowed) ++e.idleFrames;
-    p.erase(std::remove_if(p.begin(), p.end(),
-                           [frames](const PoolEntry& e) { return !e.borrowed && e.idleFrames > frames; }),
+    p.erase(std::remove_if(
+                p.begin(), p.end(),
+                [frames](const PoolEntry& e) { return !e.borrowed && e.idleFrames > frames; }),
             p.end());
 }
 
-int RenderTexture::temporaryPoolSize() { return static_cast<int>(Pool().size()); }
+int RenderTexture::temporaryPoolSize() {
+    return static_cast<int>(Pool().size());
+}
 
 }  // namespace zel

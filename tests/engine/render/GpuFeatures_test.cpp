@@ -3,12 +3,12 @@
 // command list draws into its own target and whose post-process writes the next state.
 #include <gtest/gtest.h>
 
+#include "RenderTestSupport.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Gizmos.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
-#include "RenderTestSupport.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -101,8 +101,9 @@ void main() { zel_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }
 #endif
 ENDGLSL
 )"));
-    QuadWith(app, Colour("Lit", Color(1, 1, 0)), {-0.6f, 0, 0}, 0.5f);                // Opaque
-    QuadWith(app, Colour("Unlit/Transparent", Color(1, 0, 0, 1)), {0.6f, 0, 0}, 0.5f);  // Transparent
+    QuadWith(app, Colour("Lit", Color(1, 1, 0)), {-0.6f, 0, 0}, 0.5f);  // Opaque
+    QuadWith(app, Colour("Unlit/Transparent", Color(1, 0, 0, 1)), {0.6f, 0, 0},
+             0.5f);  // Transparent
     QuadWith(app, untagged, {0, 0.6f, 0}, 0.5f);
     camera->SetReplacementShader(TestShader("Test/Replace", kReplacement), "RenderType");
     app.Step();
@@ -140,7 +141,8 @@ TEST_F(GpuFeatures, DepthTextureHoldsLinearDepth) {
     struct Probe : Component {
         Color centre, corner;
         void OnAfterCameraRender() override {
-            auto* rt = static_cast<RenderTexture*>(Shader::GetGlobalTexture("_CameraDepthTexture").get());
+            auto* rt =
+                static_cast<RenderTexture*>(Shader::GetGlobalTexture("_CameraDepthTexture").get());
             ASSERT_TRUE(rt);
             RenderTexture* back = RenderTexture::active();
             centre = ReadPixel(rt, rt->width() / 2, rt->height() / 2);
@@ -216,15 +218,18 @@ TEST_F(GpuFeatures, DepthOnlyCameraFeedsItsImageBackThroughCommandListAndPostPro
     app.Step();  // first render: the list is still empty
     ExpectColorNear(ReadPixel(cur.get(), 16, 16), Color(0, 0.25f, 0), 0.01f, "one step");
     // Queue a disturbance for the next render, as an object that moved would.
-    st->cb->DrawRenderer(*blob->GetComponent<MeshRenderer>(), Colour("Unlit/Color", Color(1, 0, 0)));
+    st->cb->DrawRenderer(*blob->GetComponent<MeshRenderer>(),
+                         Colour("Unlit/Color", Color(1, 0, 0)));
     app.Step();
-    ExpectColorNear(ReadPixel(cur.get(), 16, 16), Color(1, 0.25f, 0), 0.01f, "disturbed, then stepped");
+    ExpectColorNear(ReadPixel(cur.get(), 16, 16), Color(1, 0.25f, 0), 0.01f,
+                    "disturbed, then stepped");
     ExpectColorNear(ReadPixel(cur.get(), 2, 2), Color(0, 0.5f, 0), 0.01f, "undisturbed: two steps");
     ExpectColorNear(ReadPixel(st->copy.get(), 2, 2), Color(0, 0.5f, 0), 0.01f, "copied out");
     app.Step();  // re-armed list is empty again: no new disturbance, the state carries on
     ExpectColorNear(ReadPixel(cur.get(), 16, 16), Color(1, 0.5f, 0), 0.01f, "kept and stepped");
-    EXPECT_EQ(st->order, (std::vector<std::string>{"after", "post into target", "after",
-                                                   "post into target", "after", "post into target"}));
+    EXPECT_EQ(st->order,
+              (std::vector<std::string>{"after", "post into target", "after", "post into target",
+                                        "after", "post into target"}));
     RenderTexture::ReleaseTemporary(cur);
 }
 

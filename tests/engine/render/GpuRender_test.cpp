@@ -4,6 +4,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "RenderTestSupport.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
@@ -11,8 +13,6 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "engine/platform/Screen.h"
-#include "RenderTestSupport.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -104,8 +104,8 @@ TEST_F(GpuRender, CommandListDrawsAQuadIntoTheCameraTexture) {
     camera->backgroundColor = Color::Black();
     Quad(app, Color(1, 0, 0), {0, 0, 0}, 5.0f);  // culled by the mask
     auto cb = std::make_shared<CommandBuffer>("test list");
-    cb->DrawMesh(Primitives::Get(PrimitiveType::Quad), math::TRS({0, 0, 0}, Quat(1, 0, 0, 0), Vec3(1)),
-                 UnlitColor(Color(0, 1, 0)));
+    cb->DrawMesh(Primitives::Get(PrimitiveType::Quad),
+                 math::TRS({0, 0, 0}, Quat(1, 0, 0, 0), Vec3(1)), UnlitColor(Color(0, 1, 0)));
     camera->AddCommandBuffer(CameraEvent::AfterImageEffectsOpaque, cb);
     app.Step();
     ExpectColorNear(Centre(), Color(0, 1, 0), 0.01f, "quad from the list");
@@ -152,7 +152,8 @@ TEST_F(GpuRender, HalfFloatTargetKeepsNegativeValues) {
     camera->SetTargetTexture(rt);
     Quad(app, Color(-0.5f, 0.1f, -2.0f), {0, 0, 0}, 10.0f);
     app.Step();
-    ExpectColorNear(ReadPixel(rt.get(), 4, 4), Color(-0.5f, 0.1f, -2.0f), 1e-3f, "shaded negatives");
+    ExpectColorNear(ReadPixel(rt.get(), 4, 4), Color(-0.5f, 0.1f, -2.0f), 1e-3f,
+                    "shaded negatives");
 }
 
 TEST_F(GpuRender, OverriddenProjectionMovesWhatIsDrawn) {
