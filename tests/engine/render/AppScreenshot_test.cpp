@@ -59,11 +59,14 @@ TEST(AppScreenshot, HeadlessRunWritesTheLastFrame) {
                           "--headless --frames 3 --screenshot '" + shot.string() + "'");
     ASSERT_EQ(r.code, 0) << r.output;
     int w = 0, h = 0;
-    auto centre = Pixel(shot, 270, 480, w, h);
+    auto quad = Pixel(shot, 270, 300, w, h);
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
-    EXPECT_NEAR(centre[0], 255, 2);
-    EXPECT_NEAR(centre[2], 0, 2);
+    EXPECT_NEAR(quad[0], 255, 2) << "the red quad";
+    EXPECT_NEAR(quad[2], 0, 2);
+    auto centre = Pixel(shot, 270, 480, w, h);
+    EXPECT_NEAR(centre[1], 255, 2) << "the interface overlay is in the picture";
+    EXPECT_NEAR(centre[0], 0, 2);
     auto top = Pixel(shot, 270, 5, w, h);
     EXPECT_NEAR(top[2], 128, 2) << "background above the quad";
 }
