@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Gizmos.h"
@@ -231,6 +232,34 @@ TEST_F(GpuFeatures, DepthOnlyCameraFeedsItsImageBackThroughCommandListAndPostPro
               (std::vector<std::string>{"after", "post into target", "after", "post into target",
                                         "after", "post into target"}));
     RenderTexture::ReleaseTemporary(cur);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GpuFeatures, ShaderThatDoesNotCompileIsReportedOnceAndSkipped) {
+    auto broken = std::make_shared<Material>(TestShader("Test/Broken", R"(// line 1
+Pass
+GLSL
+#ifdef ZEL_VERTEX
+void main() { gl_Position = vec4(0.0); }
+#endif
+#ifdef ZEL_FRAGMENT
+void main() { zel_FragColor = undefinedThing; }
+#endif
+ENDGLSL
+)"));
+    QuadWith(app, broken, {0, 0, 0}, 1.0f);
+    LogCapture log;
+    app.Step(1.0f / 60.0f, 3);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    ASSERT_FALSE(log.entries.empty());
+    const std::string& m = log.entries[0].message;
+    EXPECT_NE(m.find("Test/Broken"), std::string::npos) << m;
+    EXPECT_NE(m.find("fragment"), std::string::npos) << m;
+    EXPECT_NE(m.find(":8"), std::string::npos) << "names the file's line: " << m;
+    ExpectColorNear(Centre(), bg, 0.01f, "nothing drawn");
 }
 
 }  // namespace
