@@ -195,7 +195,6 @@ void RenderModule::RunCommandBuffers(Camera& cam, int event, RenderTexture* targ
 }
 
 void RenderModule::DrawItem_(Camera& cam, const DrawItem& it, Shader* replacement) {
-    (void)cam;
     Mat4 m = it.renderer->drawMatrix();
     if (!replacement) {
         Graphics::DrawMesh(*it.mesh, it.subMesh, m, *it.material);
@@ -207,7 +206,8 @@ void RenderModule::DrawItem_(Camera& cam, const DrawItem& it, Shader* replacemen
         return;
     }
     Shader* own = it.material->shader().get();
-    const std::string& value = own ? own->GetTag(tag) : std::string();
+    if (!own) return;
+    const std::string& value = own->GetTag(tag);
     if (value.empty()) return;
     for (int p = 0; p < replacement->passCount(); ++p) {
         const std::string& pv = replacement->pass(p).Tag(tag);
