@@ -32,10 +32,18 @@ void* operator new[](std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -76,9 +84,10 @@ struct Scene300 {
         }
         for (int i = 0; i < 300; ++i) {
             GameObject* go = Primitives::CreatePrimitive(s, PrimitiveType::Cube);
-            go->transform().SetPosition(
-                {static_cast<float>(i % 20) - 9.5f, static_cast<float>(i / 20) * 1.2f - 9.0f, 0.0f});
-            go->transform().SetEulerAngles({static_cast<float>(i * 7), static_cast<float>(i * 13), 0});
+            go->transform().SetPosition({static_cast<float>(i % 20) - 9.5f,
+                                         static_cast<float>(i / 20) * 1.2f - 9.0f, 0.0f});
+            go->transform().SetEulerAngles(
+                {static_cast<float>(i * 7), static_cast<float>(i * 13), 0});
             go->GetComponent<MeshRenderer>()->SetSharedMaterial(mats[i % 3]);
         }
         for (int i = 0; i < 10; ++i) world.Frame(1.0f / 60.0f);  // build programs, upload meshes

@@ -20,8 +20,12 @@ Camera::~Camera() {
         if (auto* m = gameObject().world().FindModule<RenderModule>()) m->Unregister(*this);
 }
 
-int Camera::pixelWidth() const { return target_ ? target_->width() : Screen::width(); }
-int Camera::pixelHeight() const { return target_ ? target_->height() : Screen::height(); }
+int Camera::pixelWidth() const {
+    return target_ ? target_->width() : Screen::width();
+}
+int Camera::pixelHeight() const {
+    return target_ ? target_->height() : Screen::height();
+}
 
 float Camera::aspect() const {
     if (aspect_ > 0.0f) return aspect_;
@@ -80,7 +84,9 @@ Vec3 Camera::ScreenToWorldPoint(const Vec3& p) const {
     return Vec3(w) / w.w;
 }
 
-void Camera::Render() { world().Module<RenderModule>().RenderCamera(*this); }
+void Camera::Render() {
+    world().Module<RenderModule>().RenderCamera(*this);
+}
 
 void Camera::SetReplacementShader(std::shared_ptr<Shader> s, const std::string& tag) {
     replacement_ = std::move(s);
@@ -104,7 +110,9 @@ void Camera::RemoveCommandBuffer(CameraEvent e, const std::shared_ptr<CommandBuf
         }
 }
 
-Camera* Camera::current() { return RenderModule::currentCamera(); }
+Camera* Camera::current() {
+    return RenderModule::currentCamera();
+}
 
 Camera* Camera::main() {
     World* w = World::CurrentOrNull();

@@ -26,7 +26,9 @@ void CommandBuffer::SetRenderTarget(std::shared_ptr<RenderTexture> rt) {
     Push(Op::SetTarget).target = std::move(rt);
 }
 
-void CommandBuffer::SetRenderTargetToCamera() { Push(Op::SetCameraTarget); }
+void CommandBuffer::SetRenderTargetToCamera() {
+    Push(Op::SetCameraTarget);
+}
 
 void CommandBuffer::DrawMesh(std::shared_ptr<Mesh> mesh, const Mat4& matrix,
                              std::shared_ptr<Material> m, int subMesh, int pass) {

@@ -20,7 +20,15 @@ class Texture;
 
 class CommandBuffer {
 public:
-    enum class Op { ClearTarget, SetTarget, SetCameraTarget, DrawMesh, DrawRenderer, Blit, SetGlobal };
+    enum class Op {
+        ClearTarget,
+        SetTarget,
+        SetCameraTarget,
+        DrawMesh,
+        DrawRenderer,
+        Blit,
+        SetGlobal
+    };
     struct Command {
         Op op;
         bool clearDepth = false, clearColor = false;

@@ -1,12 +1,12 @@
 // SDL window and GLES context creation, the offscreen fallback, presenting and screenshots.
 #include "engine/render/Display.h"
 
+#include <SDL.h>
+#include <stb_image_write.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include <SDL.h>
-#include <stb_image_write.h>
 
 #include "engine/core/Log.h"
 #include "engine/platform/PlatformEvents.h"
@@ -65,7 +65,8 @@ bool Display::Open(const DisplayOptions& o, bool offscreen, std::string& error) 
     }
     videoInit_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!offscreen && driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
+    if (!offscreen && driver &&
+        (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
         error = std::string("no display (video driver '") + driver + "')";
         Close();
         return false;

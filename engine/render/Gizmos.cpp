@@ -19,8 +19,12 @@ namespace {
 bool gEnabled = false;
 }
 
-bool Gizmos::enabled() { return gEnabled; }
-void Gizmos::SetEnabled(bool on) { gEnabled = on; }
+bool Gizmos::enabled() {
+    return gEnabled;
+}
+void Gizmos::SetEnabled(bool on) {
+    gEnabled = on;
+}
 
 Color Gizmos::color = Color::White();
 Mat4 Gizmos::matrix{1.0f};
@@ -58,8 +62,12 @@ void Gizmos::DrawWireSphere(const Vec3& c, float r) {
         }
 }
 
-const std::vector<Vec3>& Gizmos::points() { return P(); }
-const std::vector<Color>& Gizmos::colors() { return C(); }
+const std::vector<Vec3>& Gizmos::points() {
+    return P();
+}
+const std::vector<Color>& Gizmos::colors() {
+    return C();
+}
 
 void Gizmos::Clear() {
     P().clear();

@@ -18,7 +18,9 @@ public:
     static Mat4 matrix;  // applied to the points of the following calls
 
     static void DrawLine(const Vec3& from, const Vec3& to);
-    static void DrawRay(const Vec3& from, const Vec3& direction) { DrawLine(from, from + direction); }
+    static void DrawRay(const Vec3& from, const Vec3& direction) {
+        DrawLine(from, from + direction);
+    }
     static void DrawWireCube(const Vec3& center, const Vec3& size);
     static void DrawWireSphere(const Vec3& center, float radius);
 

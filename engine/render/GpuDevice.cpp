@@ -13,7 +13,9 @@ std::unique_ptr<GpuDevice>& Slot() {
 uint32_t gGeneration = 1;
 }  // namespace
 
-GpuDevice& Gpu() { return *Slot(); }
+GpuDevice& Gpu() {
+    return *Slot();
+}
 
 std::unique_ptr<GpuDevice> SetGpu(std::unique_ptr<GpuDevice> device) {
     if (!device) device = std::make_unique<NullDevice>();
@@ -23,6 +25,8 @@ std::unique_ptr<GpuDevice> SetGpu(std::unique_ptr<GpuDevice> device) {
     return old;
 }
 
-uint32_t GpuGeneration() { return gGeneration; }
+uint32_t GpuGeneration() {
+    return gGeneration;
+}
 
 }  // namespace zel

@@ -80,7 +80,9 @@ void Graphics::SetRenderTarget(RenderTexture* rt) {
     }
 }
 
-RenderTexture* Graphics::renderTarget() { return S().target; }
+RenderTexture* Graphics::renderTarget() {
+    return S().target;
+}
 
 void Graphics::ClearRenderTarget(bool clearDepth, bool clearColor, const Color& c) {
     // A target switched by RenderTexture::SetActive since the last bind takes effect here.
@@ -88,11 +90,15 @@ void Graphics::ClearRenderTarget(bool clearDepth, bool clearColor, const Color& 
     Gpu().Clear(clearColor, clearDepth, c);
 }
 
-void Graphics::SetInvertCulling(bool invert) { S().invertCulling = invert; }
-bool Graphics::invertCulling() { return S().invertCulling; }
+void Graphics::SetInvertCulling(bool invert) {
+    S().invertCulling = invert;
+}
+bool Graphics::invertCulling() {
+    return S().invertCulling;
+}
 
-void Graphics::SetupCamera(const Mat4& view, const Mat4& proj, const Vec3& cameraPos, float nearClip,
-                           float farClip) {
+void Graphics::SetupCamera(const Mat4& view, const Mat4& proj, const Vec3& cameraPos,
+                           float nearClip, float farClip) {
     const Ids& ids = I();
     ShaderProperties& g = Shader::globals();
     g.SetMatrix(ids.v, view);
@@ -132,9 +138,10 @@ bool Graphics::DrawPass(Mesh& mesh, int subMesh, const Mat4& matrix, const Mater
         const PropertyValue* v = Resolve(b.propertyId, mat);
         if (b.texelSize) {
             Texture* tex = v ? v->tex() : nullptr;
-            Vec4 ts = tex ? Vec4(1.0f / tex->width(), 1.0f / tex->height(),
-                                 static_cast<float>(tex->width()), static_cast<float>(tex->height()))
-                          : Vec4(1.0f);
+            Vec4 ts =
+                tex ? Vec4(1.0f / tex->width(), 1.0f / tex->height(),
+                           static_cast<float>(tex->width()), static_cast<float>(tex->height()))
+                    : Vec4(1.0f);
             gpu.SetUniform(b.location, b.type, &ts.x, 1);
             continue;
         }

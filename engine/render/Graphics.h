@@ -36,15 +36,16 @@ public:
                          Shader& shader, int pass);
 
     // Runs a command list now; `cameraTarget` is where SetRenderTargetToCamera goes.
-    static void ExecuteCommandBuffer(const CommandBuffer& cb, RenderTexture* cameraTarget = nullptr);
+    static void ExecuteCommandBuffer(const CommandBuffer& cb,
+                                     RenderTexture* cameraTarget = nullptr);
 
     // Front faces are culled instead of back faces while set.
     static void SetInvertCulling(bool invert);
     static bool invertCulling();
 
     // Camera matrices and position for the following draws (shader globals).
-    static void SetupCamera(const Mat4& view, const Mat4& proj, const Vec3& cameraPos, float nearClip,
-                            float farClip);
+    static void SetupCamera(const Mat4& view, const Mat4& proj, const Vec3& cameraPos,
+                            float nearClip, float farClip);
     // Reads the active target (bottom row first) as RGBA bytes or floats.
     static bool ReadPixels(int x, int y, int w, int h, bool asFloat, void* out);
 };

@@ -2,9 +2,8 @@
 #include "engine/render/Material.h"
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/render/Texture2D.h"
 #include "engine/run/World.h"
@@ -40,7 +39,9 @@ std::shared_ptr<Texture> Material::GetTexture(const std::string& n) const {
     const PropertyValue* v = props_.Find(Shader::PropertyToID(n));
     return v ? v->texture : nullptr;
 }
-Color Material::color() const { return GetColor("_Color"); }
+Color Material::color() const {
+    return GetColor("_Color");
+}
 
 std::shared_ptr<Material> Material::FromJson(World& w, const std::string& text,
                                              const std::string& file, std::string& error) {

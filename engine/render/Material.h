@@ -35,9 +35,13 @@ public:
 
     void SetFloat(const std::string& n, float v) { props_.SetFloat(Shader::PropertyToID(n), v); }
     void SetInt(const std::string& n, int v) { SetFloat(n, static_cast<float>(v)); }
-    void SetVector(const std::string& n, const Vec4& v) { props_.SetVector(Shader::PropertyToID(n), v); }
+    void SetVector(const std::string& n, const Vec4& v) {
+        props_.SetVector(Shader::PropertyToID(n), v);
+    }
     void SetColor(const std::string& n, const Color& c) { SetVector(n, c.ToVec4()); }
-    void SetMatrix(const std::string& n, const Mat4& m) { props_.SetMatrix(Shader::PropertyToID(n), m); }
+    void SetMatrix(const std::string& n, const Mat4& m) {
+        props_.SetMatrix(Shader::PropertyToID(n), m);
+    }
     void SetTexture(const std::string& n, std::shared_ptr<Texture> t) {
         props_.SetTexture(Shader::PropertyToID(n), std::move(t));
     }

@@ -237,9 +237,8 @@ int Mesh::GetBlendShapeIndex(const std::string& n) const {
 void Mesh::AddBlendShapeFrame(const std::string& n, float frameWeight, std::vector<Vec3> dv,
                               std::vector<Vec3> dn, std::vector<Vec3> dt) {
     if (dv.size() != vertices_.size()) {
-        Log::Error("mesh '" + name + "': blend shape '" + n + "' has " +
-                   std::to_string(dv.size()) + " deltas for " + std::to_string(vertices_.size()) +
-                   " vertices");
+        Log::Error("mesh '" + name + "': blend shape '" + n + "' has " + std::to_string(dv.size()) +
+                   " deltas for " + std::to_string(vertices_.size()) + " vertices");
         return;
     }
     BlendShape b;
@@ -297,7 +296,7 @@ uint32_t Mesh::Upload() {
         Vec4 t = i < tangents_.size() ? tangents_[i] : Vec4(1, 0, 0, 1);
         Vec2 uv = i < uv_.size() ? uv_[i] : Vec2(0.0f);
         Color c = i < colors_.size() ? colors_[i] : Color::White();
-        const float f[kVertexFloats] = {v.x, v.y, v.z, n.x, n.y, n.z, t.x, t.y,
+        const float f[kVertexFloats] = {v.x, v.y, v.z,  n.x,  n.y, n.z, t.x, t.y,
                                         t.z, t.w, uv.x, uv.y, c.r, c.g, c.b, c.a};
         std::memcpy(p, f, sizeof f);
     }
@@ -326,11 +325,14 @@ uint32_t Mesh::Upload() {
     return handle_;
 }
 
-std::shared_ptr<Mesh> AssetTraits<Mesh>::Load(World& w, const std::string& path, std::string& error) {
+std::shared_ptr<Mesh> AssetTraits<Mesh>::Load(World& w, const std::string& path,
+                                              std::string& error) {
     if (path.rfind("builtin:", 0) == 0) {
         auto m = Primitives::ByName(path.substr(8));
-        if (!m) error = "unknown built-in mesh '" + path + "' (builtin:cube, sphere, capsule, "
-                        "cylinder, plane, quad, torus)";
+        if (!m)
+            error = "unknown built-in mesh '" + path +
+                    "' (builtin:cube, sphere, capsule, "
+                    "cylinder, plane, quad, torus)";
         return m;
     }
     if (path.rfind("procedural:", 0) == 0) return MeshFile::Generate(path.substr(11), error);

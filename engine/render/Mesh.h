@@ -76,7 +76,8 @@ public:
     void AddBlendShapeFrame(const std::string& n, float frameWeight, std::vector<Vec3> dv,
                             std::vector<Vec3> dn = {}, std::vector<Vec3> dt = {});
     void ClearBlendShapes() { blendShapes_.clear(); }
-    // Positions and normals with weights (percent, unclamped) applied: base + w/frameWeight × delta.
+    // Positions and normals with weights (percent, unclamped) applied: base + w/frameWeight ×
+    // delta.
     void ApplyBlendShapes(const float* weights, int count, std::vector<Vec3>& outVertices,
                           std::vector<Vec3>& outNormals) const;
 

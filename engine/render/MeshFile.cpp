@@ -2,7 +2,6 @@
 #include "engine/render/MeshFile.h"
 
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -132,7 +131,8 @@ std::shared_ptr<Mesh> MeshFile::FromJson(const std::string& text, const std::str
                 return nullptr;
             }
     m->SetSubMeshCount(static_cast<int>(subs.size()));
-    for (size_t i = 0; i < subs.size(); ++i) m->SetTriangles(std::move(subs[i]), static_cast<int>(i));
+    for (size_t i = 0; i < subs.size(); ++i)
+        m->SetTriangles(std::move(subs[i]), static_cast<int>(i));
     if (!haveNormals) m->RecalculateNormals();
     m->RecalculateTangents();
     if (j.contains("blendShapes")) {
@@ -165,7 +165,8 @@ std::shared_ptr<Mesh> MeshFile::FromJson(const std::string& text, const std::str
                     return nullptr;
                 }
             }
-            m->AddBlendShapeFrame(s["name"].get<std::string>(), weight, std::move(dv), std::move(dn));
+            m->AddBlendShapeFrame(s["name"].get<std::string>(), weight, std::move(dv),
+                                  std::move(dn));
         }
     }
     return m;

@@ -14,6 +14,8 @@ std::shared_ptr<Mesh> MeshFilter::mesh() {
     return mesh_;
 }
 
-ZEL_COMPONENT(MeshFilter) { r.Property("mesh", &MeshFilter::SetSharedMesh); }
+ZEL_COMPONENT(MeshFilter) {
+    r.Property("mesh", &MeshFilter::SetSharedMesh);
+}
 
 }  // namespace zel

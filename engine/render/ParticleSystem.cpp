@@ -83,7 +83,8 @@ void ParticleSystem::Emit(int n) {
         float sinT = std::sqrt(std::max(0.0f, 1.0f - cosT * cosT));
         float phi = u(rng_) * 2.0f * math::kPi;
         Vec3 dir = rot * Vec3(sinT * std::cos(phi), sinT * std::sin(phi), cosT);
-        particles_.push_back({origin, dir * startSpeed, 0.0f, startLifetime, startSize, startColor});
+        particles_.push_back(
+            {origin, dir * startSpeed, 0.0f, startLifetime, startSize, startColor});
     }
 }
 
@@ -159,9 +160,13 @@ void ParticleSystem::PrepareDraw() {
     mesh_->SwapIndices(indices_, MeshTopology::Triangles);
 }
 
-Mesh* ParticleSystem::drawMesh() { return particles_.empty() ? nullptr : mesh_.get(); }
+Mesh* ParticleSystem::drawMesh() {
+    return particles_.empty() ? nullptr : mesh_.get();
+}
 
-Bounds ParticleSystem::bounds() const { return bounds_; }
+Bounds ParticleSystem::bounds() const {
+    return bounds_;
+}
 
 ZEL_COMPONENT(ParticleSystem) {
     r.Field("duration", &ParticleSystem::duration);

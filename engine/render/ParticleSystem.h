@@ -23,20 +23,20 @@ public:
     ~ParticleSystem() override;
 
     // Scene data.
-    float duration = 1.0f;       // seconds of emission per cycle
+    float duration = 1.0f;  // seconds of emission per cycle
     bool loop = true;
     bool playOnAwake = true;
     float startLifetime = 1.0f;
     float startSpeed = 2.0f;
     float startSize = 0.2f;
-    float endSizeScale = 0.0f;   // size at the end of a life, relative to the start size
+    float endSizeScale = 0.0f;  // size at the end of a life, relative to the start size
     Color startColor = Color::White();
     float emissionRate = 20.0f;  // particles per second while emitting
     int burstCount = 0;          // emitted at once when a cycle starts
     float gravityModifier = 0.0f;
-    float coneAngle = 25.0f;     // degrees around the object's forward (+z) axis
+    float coneAngle = 25.0f;  // degrees around the object's forward (+z) axis
     int maxParticles = 500;
-    uint32_t randomSeed = 0;     // 0: a different sequence per system
+    uint32_t randomSeed = 0;  // 0: a different sequence per system
 
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true,

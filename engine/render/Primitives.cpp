@@ -119,7 +119,8 @@ std::shared_ptr<Mesh> Tube(bool capsule) {
                       {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)});
             }
             for (int i = 0; i < seg; ++i)
-                b.Tri(centre, first + static_cast<uint32_t>(i), first + static_cast<uint32_t>(i + 1));
+                b.Tri(centre, first + static_cast<uint32_t>(i),
+                      first + static_cast<uint32_t>(i + 1));
         }
     }
     return b.Finish(capsule ? "capsule" : "cylinder");
@@ -159,26 +160,40 @@ std::shared_ptr<Mesh> Torus() {
 
 const char* Primitives::Name(PrimitiveType t) {
     switch (t) {
-        case PrimitiveType::Cube: return "cube";
-        case PrimitiveType::Sphere: return "sphere";
-        case PrimitiveType::Capsule: return "capsule";
-        case PrimitiveType::Cylinder: return "cylinder";
-        case PrimitiveType::Plane: return "plane";
-        case PrimitiveType::Quad: return "quad";
-        case PrimitiveType::Torus: return "torus";
+        case PrimitiveType::Cube:
+            return "cube";
+        case PrimitiveType::Sphere:
+            return "sphere";
+        case PrimitiveType::Capsule:
+            return "capsule";
+        case PrimitiveType::Cylinder:
+            return "cylinder";
+        case PrimitiveType::Plane:
+            return "plane";
+        case PrimitiveType::Quad:
+            return "quad";
+        case PrimitiveType::Torus:
+            return "torus";
     }
     return "";
 }
 
 std::shared_ptr<Mesh> Primitives::Build(PrimitiveType t) {
     switch (t) {
-        case PrimitiveType::Cube: return Cube();
-        case PrimitiveType::Sphere: return Sphere();
-        case PrimitiveType::Capsule: return Tube(true);
-        case PrimitiveType::Cylinder: return Tube(false);
-        case PrimitiveType::Plane: return Plane();
-        case PrimitiveType::Quad: return Quad();
-        case PrimitiveType::Torus: return Torus();
+        case PrimitiveType::Cube:
+            return Cube();
+        case PrimitiveType::Sphere:
+            return Sphere();
+        case PrimitiveType::Capsule:
+            return Tube(true);
+        case PrimitiveType::Cylinder:
+            return Tube(false);
+        case PrimitiveType::Plane:
+            return Plane();
+        case PrimitiveType::Quad:
+            return Quad();
+        case PrimitiveType::Torus:
+            return Torus();
     }
     return nullptr;
 }

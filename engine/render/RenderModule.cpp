@@ -8,8 +8,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Display.h"
-#include "engine/render/GpuDevice.h"
 #include "engine/render/Gizmos.h"
+#include "engine/render/GpuDevice.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -71,16 +71,34 @@ RenderModule::~RenderModule() {
     RenderTexture::ClearTemporaryPool();
 }
 
-Camera* RenderModule::currentCamera() { return gCurrent; }
+Camera* RenderModule::currentCamera() {
+    return gCurrent;
+}
 
-void RenderModule::Register(Camera& c) { AddUnique(cameras_, &c); }
-void RenderModule::Unregister(Camera& c) { RemoveOne(cameras_, &c); }
-void RenderModule::Register(Renderer& r) { AddUnique(renderers_, &r); }
-void RenderModule::Unregister(Renderer& r) { RemoveOne(renderers_, &r); }
-void RenderModule::Register(Light& l) { AddUnique(lights_, &l); }
-void RenderModule::Unregister(Light& l) { RemoveOne(lights_, &l); }
-void RenderModule::Register(RenderSettings& s) { AddUnique(settings_, &s); }
-void RenderModule::Unregister(RenderSettings& s) { RemoveOne(settings_, &s); }
+void RenderModule::Register(Camera& c) {
+    AddUnique(cameras_, &c);
+}
+void RenderModule::Unregister(Camera& c) {
+    RemoveOne(cameras_, &c);
+}
+void RenderModule::Register(Renderer& r) {
+    AddUnique(renderers_, &r);
+}
+void RenderModule::Unregister(Renderer& r) {
+    RemoveOne(renderers_, &r);
+}
+void RenderModule::Register(Light& l) {
+    AddUnique(lights_, &l);
+}
+void RenderModule::Unregister(Light& l) {
+    RemoveOne(lights_, &l);
+}
+void RenderModule::Register(RenderSettings& s) {
+    AddUnique(settings_, &s);
+}
+void RenderModule::Unregister(RenderSettings& s) {
+    RemoveOne(settings_, &s);
+}
 
 int RenderModule::AddCameraRenderedHook(std::function<void(Camera&)> f) {
     hooks_.emplace_back(++nextHook_, std::move(f));
@@ -128,7 +146,8 @@ void RenderModule::SetupEnvironment() {
         }
     g.SetVector(ambient, rs->ambientLight.ToVec4());
     g.SetVector(fogColor, rs->fogColor.ToVec4());
-    g.SetVector(fogParams, Vec4(rs->fog ? 1.0f : 0.0f, rs->fogStartDistance, rs->fogEndDistance, 0));
+    g.SetVector(fogParams,
+                Vec4(rs->fog ? 1.0f : 0.0f, rs->fogStartDistance, rs->fogEndDistance, 0));
     float t = world().time.time;
     g.SetVector(timeId, Vec4(t / 20.0f, t, t * 2.0f, t * 3.0f));
 }
@@ -176,7 +195,6 @@ void RenderModule::RunCommandBuffers(Camera& cam, int event, RenderTexture* targ
 }
 
 void RenderModule::DrawItem_(Camera& cam, const DrawItem& it, Shader* replacement) {
-    (void)cam;
     Mat4 m = it.renderer->drawMatrix();
     if (!replacement) {
         Graphics::DrawMesh(*it.mesh, it.subMesh, m, *it.material);
@@ -188,7 +206,8 @@ void RenderModule::DrawItem_(Camera& cam, const DrawItem& it, Shader* replacemen
         return;
     }
     Shader* own = it.material->shader().get();
-    const std::string& value = own ? own->GetTag(tag) : std::string();
+    if (!own) return;
+    const std::string& value = own->GetTag(tag);
     if (value.empty()) return;
     for (int p = 0; p < replacement->passCount(); ++p) {
         const std::string& pv = replacement->pass(p).Tag(tag);
@@ -230,7 +249,8 @@ void RenderModule::RenderCamera(Camera& cam) {
     Camera* previous = gCurrent;
     RenderTexture* previousActive = RenderTexture::active();
     gCurrent = &cam;
-    if (static_cast<int>(scratch_.size()) <= depth_) scratch_.push_back(std::make_unique<Scratch>());
+    if (static_cast<int>(scratch_.size()) <= depth_)
+        scratch_.push_back(std::make_unique<Scratch>());
     Scratch& s = *scratch_[static_cast<size_t>(depth_)];
     ++depth_;
     GameObject& camGo = cam.gameObject();
@@ -282,7 +302,8 @@ void RenderModule::RenderCamera(Camera& cam) {
             if (!m || !m->shader()) continue;
             int q = m->renderQueue();
             uint64_t key = (static_cast<uint64_t>(q) << 48) ^
-                           ((reinterpret_cast<uintptr_t>(m->shader().get()) >> 4) & 0xFFFFFF) << 24 ^
+                           ((reinterpret_cast<uintptr_t>(m->shader().get()) >> 4) & 0xFFFFFF)
+                               << 24 ^
                            ((reinterpret_cast<uintptr_t>(m) >> 4) & 0xFFFFFF);
             DrawItem it{key, dist, r, mesh, m, sm};
             (q >= queue::kFirstTransparent ? s.transparent : s.opaque).push_back(it);
@@ -305,9 +326,9 @@ void RenderModule::RenderCamera(Camera& cam) {
     RenderTexture* target = cam.targetTexture().get();
     std::shared_ptr<RenderTexture> screenImage;
     if (!s.hooks.empty() && !target) {
-        screenImage = RenderTexture::GetTemporary(Screen::width(), Screen::height(), 24,
-                                                  cam.allowHDR ? TextureFormat::RGBA16F
-                                                               : TextureFormat::RGBA8);
+        screenImage = RenderTexture::GetTemporary(
+            Screen::width(), Screen::height(), 24,
+            cam.allowHDR ? TextureFormat::RGBA16F : TextureFormat::RGBA8);
     }
     RenderTexture* drawTarget = screenImage ? screenImage.get() : target;
 
@@ -414,6 +435,7 @@ void RenderModule::EndOfFrame() {
     }
     drawCallsLastFrame_ = Gpu().stats.drawCalls - drawCallsAtFrameStart_;
     Gizmos::Clear();
+    RenderTexture::ReleaseUnusedTemporaries(120);
     if (display_) display_->Present();
 }
 

@@ -15,6 +15,7 @@ RenderTexture* gActive = nullptr;
 struct PoolEntry {
     std::shared_ptr<RenderTexture> rt;
     bool borrowed = false;
+    int idleFrames = 0;
 };
 std::unordered_set<const RenderTexture*>& Alive() {
     static auto* s = new std::unordered_set<const RenderTexture*>();
@@ -43,7 +44,9 @@ RenderTexture::~RenderTexture() {
     Release();
 }
 
-bool RenderTexture::IsCreated() const { return fbo_ && generation_ == GpuGeneration(); }
+bool RenderTexture::IsCreated() const {
+    return fbo_ && generation_ == GpuGeneration();
+}
 
 bool RenderTexture::Create() {
     if (screen_) return true;
@@ -92,10 +95,16 @@ uint32_t RenderTexture::Framebuffer() {
     return Create() ? fbo_ : 0;
 }
 
-bool RenderTexture::IsAlive(const RenderTexture* rt) { return rt && Alive().count(rt) > 0; }
+bool RenderTexture::IsAlive(const RenderTexture* rt) {
+    return rt && Alive().count(rt) > 0;
+}
 
-RenderTexture* RenderTexture::active() { return gActive; }
-void RenderTexture::SetActive(RenderTexture* rt) { gActive = rt && rt->isScreen() ? nullptr : rt; }
+RenderTexture* RenderTexture::active() {
+    return gActive;
+}
+void RenderTexture::SetActive(RenderTexture* rt) {
+    gActive = rt && rt->isScreen() ? nullptr : rt;
+}
 
 RenderTexture& RenderTexture::Screen() {
     static RenderTexture s{ScreenTag{}};
@@ -113,6 +122,7 @@ std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int w, int h, int dep
         if (!e.borrowed && r.width_ == w && r.height_ == h && r.depthBits_ == depthBits &&
             r.format_ == f) {
             e.borrowed = true;
+            e.idleFrames = 0;
             // A borrower may have changed these; each borrow starts from the defaults.
             r.name.clear();
             r.isPowerOfTwo = false;
@@ -144,6 +154,18 @@ void RenderTexture::ClearTemporaryPool() {
             p.end());
 }
 
-int RenderTexture::temporaryPoolSize() { return static_cast<int>(Pool().size()); }
+void RenderTexture::ReleaseUnusedTemporaries(int frames) {
+    auto& p = Pool();
+    for (auto& e : p)
+        if (!e.borrowed) ++e.idleFrames;
+    p.erase(std::remove_if(
+                p.begin(), p.end(),
+                [frames](const PoolEntry& e) { return !e.borrowed && e.idleFrames > frames; }),
+            p.end());
+}
+
+int RenderTexture::temporaryPoolSize() {
+    return static_cast<int>(Pool().size());
+}
 
 }  // namespace zel

@@ -49,6 +49,9 @@ public:
     static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt);
     // Frees every pooled texture that nobody borrows (scene change, shutdown).
     static void ClearTemporaryPool();
+    // Frees pooled textures nobody has borrowed for `frames` calls (sizes left behind by a
+    // resized window, effects switched off). The render module calls it once per frame.
+    static void ReleaseUnusedTemporaries(int frames);
     static int temporaryPoolSize();
 
 private:

@@ -44,7 +44,9 @@ std::shared_ptr<Material> Renderer::materialInstance() {
     return materials_[0];
 }
 
-Material* Renderer::material() { return materialInstance().get(); }
+Material* Renderer::material() {
+    return materialInstance().get();
+}
 
 Mat4 Renderer::drawMatrix() const {
     // Objects carried by an interpolating body are drawn between its last two physics states.

@@ -42,9 +42,9 @@ bool ParseTags(const std::vector<std::string>& words, ShaderTags& tags, std::str
 
 bool ParseCompare(const std::string& w, CompareFunc& f) {
     static const std::pair<const char*, CompareFunc> table[] = {
-        {"Never", CompareFunc::Never},     {"Less", CompareFunc::Less},
-        {"Equal", CompareFunc::Equal},     {"LEqual", CompareFunc::LessEqual},
-        {"Greater", CompareFunc::Greater}, {"NotEqual", CompareFunc::NotEqual},
+        {"Never", CompareFunc::Never},         {"Less", CompareFunc::Less},
+        {"Equal", CompareFunc::Equal},         {"LEqual", CompareFunc::LessEqual},
+        {"Greater", CompareFunc::Greater},     {"NotEqual", CompareFunc::NotEqual},
         {"GEqual", CompareFunc::GreaterEqual}, {"Always", CompareFunc::Always},
         {"Off", CompareFunc::Always}};
     for (auto& [n, v] : table)
@@ -54,16 +54,11 @@ bool ParseCompare(const std::string& w, CompareFunc& f) {
 
 bool ParseBlend(const std::string& w, BlendFactor& f) {
     static const std::pair<const char*, BlendFactor> table[] = {
-        {"Zero", BlendFactor::Zero},
-        {"One", BlendFactor::One},
-        {"SrcColor", BlendFactor::SrcColor},
-        {"OneMinusSrcColor", BlendFactor::OneMinusSrcColor},
-        {"SrcAlpha", BlendFactor::SrcAlpha},
-        {"OneMinusSrcAlpha", BlendFactor::OneMinusSrcAlpha},
-        {"DstColor", BlendFactor::DstColor},
-        {"OneMinusDstColor", BlendFactor::OneMinusDstColor},
-        {"DstAlpha", BlendFactor::DstAlpha},
-        {"OneMinusDstAlpha", BlendFactor::OneMinusDstAlpha}};
+        {"Zero", BlendFactor::Zero},         {"One", BlendFactor::One},
+        {"SrcColor", BlendFactor::SrcColor}, {"OneMinusSrcColor", BlendFactor::OneMinusSrcColor},
+        {"SrcAlpha", BlendFactor::SrcAlpha}, {"OneMinusSrcAlpha", BlendFactor::OneMinusSrcAlpha},
+        {"DstColor", BlendFactor::DstColor}, {"OneMinusDstColor", BlendFactor::OneMinusDstColor},
+        {"DstAlpha", BlendFactor::DstAlpha}, {"OneMinusDstAlpha", BlendFactor::OneMinusDstAlpha}};
     for (auto& [n, v] : table)
         if (w == n) return f = v, true;
     return false;
@@ -92,14 +87,18 @@ const std::string& FindTag(const ShaderTags& tags, const std::string& key) {
 
 }  // namespace
 
-const std::string& ShaderPass::Tag(const std::string& key) const { return FindTag(tags, key); }
+const std::string& ShaderPass::Tag(const std::string& key) const {
+    return FindTag(tags, key);
+}
 
 Shader::~Shader() {
     for (auto& p : passes_)
         if (p.program && p.generation == GpuGeneration()) Gpu().DestroyProgram(p.program);
 }
 
-const std::string& Shader::GetTag(const std::string& key) const { return FindTag(tags_, key); }
+const std::string& Shader::GetTag(const std::string& key) const {
+    return FindTag(tags_, key);
+}
 
 std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string& file,
                                       std::string& error) {
@@ -158,14 +157,19 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
             return fail("'" + kw + "' is only allowed inside a Pass");
         } else if (kw == "Cull") {
             if (w.size() != 2) return fail("Cull needs Back, Front or Off");
-            if (w[1] == "Back") pass->state.cull = CullMode::Back;
-            else if (w[1] == "Front") pass->state.cull = CullMode::Front;
-            else if (w[1] == "Off") pass->state.cull = CullMode::Off;
-            else return fail("Cull needs Back, Front or Off, not '" + w[1] + "'");
+            if (w[1] == "Back")
+                pass->state.cull = CullMode::Back;
+            else if (w[1] == "Front")
+                pass->state.cull = CullMode::Front;
+            else if (w[1] == "Off")
+                pass->state.cull = CullMode::Off;
+            else
+                return fail("Cull needs Back, Front or Off, not '" + w[1] + "'");
         } else if (kw == "ZTest") {
             if (w.size() != 2 || !ParseCompare(w[1], pass->state.zTest))
-                return fail("ZTest needs Less, LEqual, Equal, GEqual, Greater, NotEqual, Always, "
-                            "Never or Off");
+                return fail(
+                    "ZTest needs Less, LEqual, Equal, GEqual, Greater, NotEqual, Always, "
+                    "Never or Off");
         } else if (kw == "ZWrite") {
             if (w.size() != 2 || (w[1] != "On" && w[1] != "Off"))
                 return fail("ZWrite needs On or Off");
@@ -177,19 +181,25 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
                        ParseBlend(w[2], pass->state.dstBlend)) {
                 pass->state.blend = true;
             } else {
-                return fail("Blend needs Off or two factors (One, Zero, SrcAlpha, "
-                            "OneMinusSrcAlpha, ...)");
+                return fail(
+                    "Blend needs Off or two factors (One, Zero, SrcAlpha, "
+                    "OneMinusSrcAlpha, ...)");
             }
         } else if (kw == "ColorMask") {
             if (w.size() != 2) return fail("ColorMask needs a mask such as RGBA or 0");
             uint8_t m = 0;
             if (w[1] != "0")
                 for (char c : w[1]) {
-                    if (c == 'R') m |= 1;
-                    else if (c == 'G') m |= 2;
-                    else if (c == 'B') m |= 4;
-                    else if (c == 'A') m |= 8;
-                    else return fail("ColorMask letters are R, G, B and A");
+                    if (c == 'R')
+                        m |= 1;
+                    else if (c == 'G')
+                        m |= 2;
+                    else if (c == 'B')
+                        m |= 4;
+                    else if (c == 'A')
+                        m |= 8;
+                    else
+                        return fail("ColorMask letters are R, G, B and A");
                 }
             pass->state.colorMask = m;
         } else {
@@ -213,7 +223,8 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
     }
     const std::string& q = sh->GetTag("Queue");
     if (!q.empty() && !ParseQueue(q, sh->queue_)) {
-        error = file + ": Queue tag '" + q + "' is not Background, Geometry, AlphaTest, "
+        error = file + ": Queue tag '" + q +
+                "' is not Background, Geometry, AlphaTest, "
                 "Transparent, Overlay or a number";
         return nullptr;
     }
@@ -250,7 +261,8 @@ ShaderPass* Shader::Prepare(int i) {
         std::string n = u.name;
         if (size_t br = n.find('['); br != std::string::npos) n = n.substr(0, br);
         const std::string suffix = "_TexelSize";
-        if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        if (n.size() > suffix.size() &&
+            n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) {
             b.texelSize = true;
             n = n.substr(0, n.size() - suffix.size());
         }
@@ -263,8 +275,9 @@ ShaderPass* Shader::Prepare(int i) {
 std::shared_ptr<Shader> Shader::Find(const std::string& n) {
     World* w = World::CurrentOrNull();
     std::string error;
-    std::shared_ptr<Shader> s = w ? w->assets().Load<Shader>(n, error)
-                                  : ShaderLibrary::LoadFile(ShaderLibrary::PathOf(n, nullptr), n, error);
+    std::shared_ptr<Shader> s =
+        w ? w->assets().Load<Shader>(n, error)
+          : ShaderLibrary::LoadFile(ShaderLibrary::PathOf(n, nullptr), n, error);
     if (!s) Log::Error(error);
     return s;
 }
@@ -274,7 +287,9 @@ ShaderProperties& Shader::globals() {
     return g;
 }
 
-void Shader::SetGlobalFloat(const std::string& n, float v) { globals().SetFloat(PropertyToID(n), v); }
+void Shader::SetGlobalFloat(const std::string& n, float v) {
+    globals().SetFloat(PropertyToID(n), v);
+}
 void Shader::SetGlobalVector(const std::string& n, const Vec4& v) {
     globals().SetVector(PropertyToID(n), v);
 }

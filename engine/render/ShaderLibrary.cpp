@@ -42,9 +42,8 @@ const std::string& ShaderLibrary::Header(bool vertexStage) {
                                   "layout(location = 2) in vec4 zel_Tangent;\n"
                                   "layout(location = 3) in vec2 zel_UV;\n"
                                   "layout(location = 4) in vec4 zel_Color;\n";
-    static const std::string fs =
-        std::string("#version 300 es\n#define ZEL_FRAGMENT 1\n") + kCommon +
-        "layout(location = 0) out vec4 zel_FragColor;\n";
+    static const std::string fs = std::string("#version 300 es\n#define ZEL_FRAGMENT 1\n") +
+                                  kCommon + "layout(location = 0) out vec4 zel_FragColor;\n";
     return vertexStage ? vs : fs;
 }
 

@@ -31,7 +31,7 @@ const std::string& ShaderProperties::NameOf(int id) {
     static const std::string none;
     Names& n = N();
     return id >= 0 && id < static_cast<int>(n.names.size()) ? n.names[static_cast<size_t>(id)]
-                                                             : none;
+                                                            : none;
 }
 
 PropertyValue& ShaderProperties::Slot(int id, PropertyKind kind) {
@@ -45,9 +45,15 @@ PropertyValue& ShaderProperties::Slot(int id, PropertyKind kind) {
     return values_.back().second;
 }
 
-void ShaderProperties::SetFloat(int id, float f) { Slot(id, PropertyKind::Float).v = Vec4(f, 0, 0, 0); }
-void ShaderProperties::SetVector(int id, const Vec4& v) { Slot(id, PropertyKind::Vector).v = v; }
-void ShaderProperties::SetMatrix(int id, const Mat4& m) { Slot(id, PropertyKind::Matrix).m = m; }
+void ShaderProperties::SetFloat(int id, float f) {
+    Slot(id, PropertyKind::Float).v = Vec4(f, 0, 0, 0);
+}
+void ShaderProperties::SetVector(int id, const Vec4& v) {
+    Slot(id, PropertyKind::Vector).v = v;
+}
+void ShaderProperties::SetMatrix(int id, const Mat4& m) {
+    Slot(id, PropertyKind::Matrix).m = m;
+}
 void ShaderProperties::SetTexture(int id, std::shared_ptr<Texture> t) {
     PropertyValue& v = Slot(id, PropertyKind::Texture);
     v.texture = std::move(t);

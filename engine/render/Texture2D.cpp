@@ -1,10 +1,10 @@
 // CPU-side pixels, uploaded on demand.
 #include "engine/render/Texture2D.h"
 
+#include <stb_image.h>
+
 #include <algorithm>
 #include <cstdint>
-
-#include <stb_image.h>
 
 #include "engine/render/GpuDevice.h"
 #include "engine/run/World.h"

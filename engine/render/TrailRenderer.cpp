@@ -32,7 +32,9 @@ void TrailRenderer::OnEnable() {
     Clear();
 }
 
-void TrailRenderer::Clear() { points_.clear(); }
+void TrailRenderer::Clear() {
+    points_.clear();
+}
 
 void TrailRenderer::LateUpdate() {
     double now = world().time.timeExact;
@@ -59,7 +61,8 @@ void TrailRenderer::PrepareDraw() {
     uvs_.resize(count * 2);
     indices_.resize(count > 1 ? (count - 1) * 6 : 0);
     if (count < 2) {
-        verts_.clear(), dirs_.clear(), widths_.clear(), colors_.clear(), uvs_.clear(), indices_.clear();
+        verts_.clear(), dirs_.clear(), widths_.clear(), colors_.clear(), uvs_.clear(),
+            indices_.clear();
         bounds_ = {};
     } else {
         double now = world().time.timeExact;
@@ -69,7 +72,8 @@ void TrailRenderer::PrepareDraw() {
             Vec3 p = at(i);
             Vec3 d = i + 1 < count ? at(i + 1) - p : p - at(i - 1);
             // 0 at the head, 1 at a point as old as the trail's time.
-            float age = i < n && time > 0 ? static_cast<float>((now - points_[i].time) / time) : 0.0f;
+            float age =
+                i < n && time > 0 ? static_cast<float>((now - points_[i].time) / time) : 0.0f;
             age = std::clamp(age, 0.0f, 1.0f);
             float half = 0.5f * (startWidth + (endWidth - startWidth) * age);
             Color c = startColor * (1.0f - age) + endColor * age;
@@ -101,7 +105,9 @@ void TrailRenderer::PrepareDraw() {
     mesh_->SwapIndices(indices_, MeshTopology::Triangles);
 }
 
-Mesh* TrailRenderer::drawMesh() { return mesh_->triangles().empty() ? nullptr : mesh_.get(); }
+Mesh* TrailRenderer::drawMesh() {
+    return mesh_->triangles().empty() ? nullptr : mesh_.get();
+}
 
 ZEL_COMPONENT(TrailRenderer) {
     r.Field("time", &TrailRenderer::time);

@@ -11,30 +11,48 @@ namespace {
 
 GLenum Compare(CompareFunc f) {
     switch (f) {
-        case CompareFunc::Never: return GL_NEVER;
-        case CompareFunc::Less: return GL_LESS;
-        case CompareFunc::Equal: return GL_EQUAL;
-        case CompareFunc::LessEqual: return GL_LEQUAL;
-        case CompareFunc::Greater: return GL_GREATER;
-        case CompareFunc::NotEqual: return GL_NOTEQUAL;
-        case CompareFunc::GreaterEqual: return GL_GEQUAL;
-        case CompareFunc::Always: return GL_ALWAYS;
+        case CompareFunc::Never:
+            return GL_NEVER;
+        case CompareFunc::Less:
+            return GL_LESS;
+        case CompareFunc::Equal:
+            return GL_EQUAL;
+        case CompareFunc::LessEqual:
+            return GL_LEQUAL;
+        case CompareFunc::Greater:
+            return GL_GREATER;
+        case CompareFunc::NotEqual:
+            return GL_NOTEQUAL;
+        case CompareFunc::GreaterEqual:
+            return GL_GEQUAL;
+        case CompareFunc::Always:
+            return GL_ALWAYS;
     }
     return GL_LEQUAL;
 }
 
 GLenum Blend(BlendFactor f) {
     switch (f) {
-        case BlendFactor::Zero: return GL_ZERO;
-        case BlendFactor::One: return GL_ONE;
-        case BlendFactor::SrcColor: return GL_SRC_COLOR;
-        case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-        case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case BlendFactor::DstColor: return GL_DST_COLOR;
-        case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
-        case BlendFactor::DstAlpha: return GL_DST_ALPHA;
-        case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::SrcColor:
+            return GL_SRC_COLOR;
+        case BlendFactor::OneMinusSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DstColor:
+            return GL_DST_COLOR;
+        case BlendFactor::OneMinusDstColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::DstAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
     }
     return GL_ONE;
 }
@@ -56,8 +74,8 @@ GLuint Compile(GLenum type, const std::string& src, std::string& error) {
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage: " +
-                ShaderLog(s);
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                " stage: " + ShaderLog(s);
         glDeleteShader(s);
         return 0;
     }
@@ -127,7 +145,8 @@ void GlDevice::UploadMesh(uint32_t mesh, const float* vertices, size_t vertexCou
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vb), vertices);
     }
     if (ib > m.iboBytes) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ib), indices, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ib), indices,
+                     GL_DYNAMIC_DRAW);
         m.iboBytes = ib;
     } else if (ib) {
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), indices);
@@ -291,14 +310,30 @@ uint32_t GlDevice::CreateProgram(const std::string& vs, const std::string& fs,
         u.location = glGetUniformLocation(p, name);
         u.count = size;
         switch (type) {
-            case GL_FLOAT: u.type = UniformType::Float; break;
-            case GL_FLOAT_VEC2: u.type = UniformType::Vec2; break;
-            case GL_FLOAT_VEC3: u.type = UniformType::Vec3; break;
-            case GL_FLOAT_VEC4: u.type = UniformType::Vec4; break;
-            case GL_FLOAT_MAT4: u.type = UniformType::Mat4; break;
-            case GL_INT: u.type = UniformType::Int; break;
-            case GL_SAMPLER_2D: u.type = UniformType::Sampler2D; break;
-            default: u.type = UniformType::Other; break;
+            case GL_FLOAT:
+                u.type = UniformType::Float;
+                break;
+            case GL_FLOAT_VEC2:
+                u.type = UniformType::Vec2;
+                break;
+            case GL_FLOAT_VEC3:
+                u.type = UniformType::Vec3;
+                break;
+            case GL_FLOAT_VEC4:
+                u.type = UniformType::Vec4;
+                break;
+            case GL_FLOAT_MAT4:
+                u.type = UniformType::Mat4;
+                break;
+            case GL_INT:
+                u.type = UniformType::Int;
+                break;
+            case GL_SAMPLER_2D:
+                u.type = UniformType::Sampler2D;
+                break;
+            default:
+                u.type = UniformType::Other;
+                break;
         }
         if (u.location >= 0) uniforms.push_back(u);
     }
@@ -319,13 +354,26 @@ void GlDevice::UseProgram(uint32_t program) {
 
 void GlDevice::SetUniform(int loc, UniformType type, const float* v, int count) {
     switch (type) {
-        case UniformType::Float: glUniform1fv(loc, 1, v); break;
-        case UniformType::Vec2: glUniform2fv(loc, 1, v); break;
-        case UniformType::Vec3: glUniform3fv(loc, 1, v); break;
-        case UniformType::Vec4: glUniform4fv(loc, 1, v); break;
-        case UniformType::Mat4: glUniformMatrix4fv(loc, count, GL_FALSE, v); break;
-        case UniformType::Int: glUniform1i(loc, static_cast<GLint>(v[0])); break;
-        default: break;
+        case UniformType::Float:
+            glUniform1fv(loc, 1, v);
+            break;
+        case UniformType::Vec2:
+            glUniform2fv(loc, 1, v);
+            break;
+        case UniformType::Vec3:
+            glUniform3fv(loc, 1, v);
+            break;
+        case UniformType::Vec4:
+            glUniform4fv(loc, 1, v);
+            break;
+        case UniformType::Mat4:
+            glUniformMatrix4fv(loc, count, GL_FALSE, v);
+            break;
+        case UniformType::Int:
+            glUniform1i(loc, static_cast<GLint>(v[0]));
+            break;
+        default:
+            break;
     }
 }
 
@@ -394,7 +442,9 @@ bool GlDevice::ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) {
     return glGetError() == GL_NO_ERROR;
 }
 
-void GlDevice::Flush() { glFinish(); }
+void GlDevice::Flush() {
+    glFinish();
+}
 
 void GlDevice::ResetState() {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -2,14 +2,13 @@
 // ends on, a windowed run without a display says so in one line and runs headless, and a
 // screenshot cannot be asked of the null renderer.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-
-#include <stb_image.h>
 
 #include "support/HeadlessApp.h"
 
@@ -26,9 +25,10 @@ Result RunZelvora(const std::string& env, const std::string& args) {
     zel::test::TempDir data;
     fs::path exe = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zelvora";
     fs::path content = fs::path(ZEL_SOURCE_DIR) / "tests/engine/render/data/app";
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env + " ZELVORA_CONTENT='" +
-                      content.string() + "' SDL_AUDIODRIVER=dummy '" + exe.string() + "' " + args +
-                      " --data-dir '" + data.path().string() + "' 2>&1";
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env +
+                      " ZELVORA_CONTENT='" + content.string() + "' SDL_AUDIODRIVER=dummy '" +
+                      exe.string() + "' " + args + " --data-dir '" + data.path().string() +
+                      "' 2>&1";
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -55,15 +55,18 @@ std::array<int, 3> Pixel(const fs::path& png, int x, int y, int& w, int& h) {
 TEST(AppScreenshot, HeadlessRunWritesTheLastFrame) {
     zel::test::TempDir out;
     fs::path shot = out.path() / "frame.png";
-    Result r = RunZelvora("SDL_VIDEODRIVER=offscreen", "--headless --frames 3 --screenshot '" +
-                                                    shot.string() + "'");
+    Result r = RunZelvora("SDL_VIDEODRIVER=offscreen",
+                          "--headless --frames 3 --screenshot '" + shot.string() + "'");
     ASSERT_EQ(r.code, 0) << r.output;
     int w = 0, h = 0;
-    auto centre = Pixel(shot, 270, 480, w, h);
+    auto quad = Pixel(shot, 270, 300, w, h);
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
-    EXPECT_NEAR(centre[0], 255, 2);
-    EXPECT_NEAR(centre[2], 0, 2);
+    EXPECT_NEAR(quad[0], 255, 2) << "the red quad";
+    EXPECT_NEAR(quad[2], 0, 2);
+    auto centre = Pixel(shot, 270, 480, w, h);
+    EXPECT_NEAR(centre[1], 255, 2) << "the interface overlay is in the picture";
+    EXPECT_NEAR(centre[0], 0, 2);
     auto top = Pixel(shot, 270, 5, w, h);
     EXPECT_NEAR(top[2], 128, 2) << "background above the quad";
 }

@@ -2,10 +2,10 @@
 // both drawn on the offscreen context.
 #include <gtest/gtest.h>
 
+#include "RenderTestSupport.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TrailRenderer.h"
-#include "RenderTestSupport.h"
 
 using namespace zel;
 using namespace zel::test;

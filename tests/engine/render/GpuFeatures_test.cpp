@@ -3,12 +3,13 @@
 // command list draws into its own target and whose post-process writes the next state.
 #include <gtest/gtest.h>
 
+#include "RenderTestSupport.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Gizmos.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
-#include "RenderTestSupport.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -101,8 +102,9 @@ void main() { zel_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }
 #endif
 ENDGLSL
 )"));
-    QuadWith(app, Colour("Lit", Color(1, 1, 0)), {-0.6f, 0, 0}, 0.5f);                // Opaque
-    QuadWith(app, Colour("Unlit/Transparent", Color(1, 0, 0, 1)), {0.6f, 0, 0}, 0.5f);  // Transparent
+    QuadWith(app, Colour("Lit", Color(1, 1, 0)), {-0.6f, 0, 0}, 0.5f);  // Opaque
+    QuadWith(app, Colour("Unlit/Transparent", Color(1, 0, 0, 1)), {0.6f, 0, 0},
+             0.5f);  // Transparent
     QuadWith(app, untagged, {0, 0.6f, 0}, 0.5f);
     camera->SetReplacementShader(TestShader("Test/Replace", kReplacement), "RenderType");
     app.Step();
@@ -140,7 +142,8 @@ TEST_F(GpuFeatures, DepthTextureHoldsLinearDepth) {
     struct Probe : Component {
         Color centre, corner;
         void OnAfterCameraRender() override {
-            auto* rt = static_cast<RenderTexture*>(Shader::GetGlobalTexture("_CameraDepthTexture").get());
+            auto* rt =
+                static_cast<RenderTexture*>(Shader::GetGlobalTexture("_CameraDepthTexture").get());
             ASSERT_TRUE(rt);
             RenderTexture* back = RenderTexture::active();
             centre = ReadPixel(rt, rt->width() / 2, rt->height() / 2);
@@ -216,16 +219,47 @@ TEST_F(GpuFeatures, DepthOnlyCameraFeedsItsImageBackThroughCommandListAndPostPro
     app.Step();  // first render: the list is still empty
     ExpectColorNear(ReadPixel(cur.get(), 16, 16), Color(0, 0.25f, 0), 0.01f, "one step");
     // Queue a disturbance for the next render, as an object that moved would.
-    st->cb->DrawRenderer(*blob->GetComponent<MeshRenderer>(), Colour("Unlit/Color", Color(1, 0, 0)));
+    st->cb->DrawRenderer(*blob->GetComponent<MeshRenderer>(),
+                         Colour("Unlit/Color", Color(1, 0, 0)));
     app.Step();
-    ExpectColorNear(ReadPixel(cur.get(), 16, 16), Color(1, 0.25f, 0), 0.01f, "disturbed, then stepped");
+    ExpectColorNear(ReadPixel(cur.get(), 16, 16), Color(1, 0.25f, 0), 0.01f,
+                    "disturbed, then stepped");
     ExpectColorNear(ReadPixel(cur.get(), 2, 2), Color(0, 0.5f, 0), 0.01f, "undisturbed: two steps");
     ExpectColorNear(ReadPixel(st->copy.get(), 2, 2), Color(0, 0.5f, 0), 0.01f, "copied out");
     app.Step();  // re-armed list is empty again: no new disturbance, the state carries on
     ExpectColorNear(ReadPixel(cur.get(), 16, 16), Color(1, 0.5f, 0), 0.01f, "kept and stepped");
-    EXPECT_EQ(st->order, (std::vector<std::string>{"after", "post into target", "after",
-                                                   "post into target", "after", "post into target"}));
+    EXPECT_EQ(st->order,
+              (std::vector<std::string>{"after", "post into target", "after", "post into target",
+                                        "after", "post into target"}));
     RenderTexture::ReleaseTemporary(cur);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GpuFeatures, ShaderThatDoesNotCompileIsReportedOnceAndSkipped) {
+    auto broken = std::make_shared<Material>(TestShader("Test/Broken", R"(// line 1
+Pass
+GLSL
+#ifdef ZEL_VERTEX
+void main() { gl_Position = vec4(0.0); }
+#endif
+#ifdef ZEL_FRAGMENT
+void main() { zel_FragColor = undefinedThing; }
+#endif
+ENDGLSL
+)"));
+    QuadWith(app, broken, {0, 0, 0}, 1.0f);
+    LogCapture log;
+    app.Step(1.0f / 60.0f, 3);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    ASSERT_FALSE(log.entries.empty());
+    const std::string& m = log.entries[0].message;
+    EXPECT_NE(m.find("Test/Broken"), std::string::npos) << m;
+    EXPECT_NE(m.find("fragment"), std::string::npos) << m;
+    EXPECT_NE(m.find(":8"), std::string::npos) << "names the file's line: " << m;
+    ExpectColorNear(Centre(), bg, 0.01f, "nothing drawn");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "RenderTestSupport.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
@@ -11,8 +13,6 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "engine/platform/Screen.h"
-#include "RenderTestSupport.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -82,13 +82,30 @@ TEST_F(GpuRender, LitCubeFillsTheCentreWithItsShadedColour) {
     ExpectColorNear(Centre(), Color(0.45f, 0.225f, 0.0f), 0.02f, "light at 60 degrees");
 }
 
+TEST_F(GpuRender, DistanceFogBlendsTowardsTheFogColour) {
+    GameObject* cube = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube);
+    cube->GetComponent<MeshRenderer>()->material()->SetColor(Color(1, 0, 0));
+    auto* env = app.Create("Env")->AddComponent<RenderSettings>();
+    env->ambientLight = Color(1, 1, 1);  // no light: the cube shows its albedo
+    env->fog = true;
+    env->fogColor = Color(0, 0, 1);
+    env->fogStartDistance = 0;
+    env->fogEndDistance = 4;
+    app.Step();
+    // The face is 2.5 units away: 2.5 / 4 of the way into the fog.
+    ExpectColorNear(Centre(), Color(0.375f, 0, 0.625f), 0.02f, "fogged");
+    env->fog = false;
+    app.Step();
+    ExpectColorNear(Centre(), Color(1, 0, 0), 0.02f, "clear");
+}
+
 TEST_F(GpuRender, CommandListDrawsAQuadIntoTheCameraTexture) {
     camera->cullingMask = 0;  // the scene itself draws nothing
     camera->backgroundColor = Color::Black();
     Quad(app, Color(1, 0, 0), {0, 0, 0}, 5.0f);  // culled by the mask
     auto cb = std::make_shared<CommandBuffer>("test list");
-    cb->DrawMesh(Primitives::Get(PrimitiveType::Quad), math::TRS({0, 0, 0}, Quat(1, 0, 0, 0), Vec3(1)),
-                 UnlitColor(Color(0, 1, 0)));
+    cb->DrawMesh(Primitives::Get(PrimitiveType::Quad),
+                 math::TRS({0, 0, 0}, Quat(1, 0, 0, 0), Vec3(1)), UnlitColor(Color(0, 1, 0)));
     camera->AddCommandBuffer(CameraEvent::AfterImageEffectsOpaque, cb);
     app.Step();
     ExpectColorNear(Centre(), Color(0, 1, 0), 0.01f, "quad from the list");
@@ -135,7 +152,8 @@ TEST_F(GpuRender, HalfFloatTargetKeepsNegativeValues) {
     camera->SetTargetTexture(rt);
     Quad(app, Color(-0.5f, 0.1f, -2.0f), {0, 0, 0}, 10.0f);
     app.Step();
-    ExpectColorNear(ReadPixel(rt.get(), 4, 4), Color(-0.5f, 0.1f, -2.0f), 1e-3f, "shaded negatives");
+    ExpectColorNear(ReadPixel(rt.get(), 4, 4), Color(-0.5f, 0.1f, -2.0f), 1e-3f,
+                    "shaded negatives");
 }
 
 TEST_F(GpuRender, OverriddenProjectionMovesWhatIsDrawn) {

@@ -4,9 +4,9 @@
 // is clipped away.
 #include <gtest/gtest.h>
 
+#include "RenderTestSupport.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
-#include "RenderTestSupport.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -15,13 +15,18 @@ namespace {
 
 Mat4 Reflection(const Vec4& p) {
     Mat4 r(1.0f);  // glm: r[column][row]
-    r[0][0] = 1 - 2 * p.x * p.x, r[1][0] = -2 * p.x * p.y, r[2][0] = -2 * p.x * p.z, r[3][0] = -2 * p.x * p.w;
-    r[0][1] = -2 * p.y * p.x, r[1][1] = 1 - 2 * p.y * p.y, r[2][1] = -2 * p.y * p.z, r[3][1] = -2 * p.y * p.w;
-    r[0][2] = -2 * p.z * p.x, r[1][2] = -2 * p.z * p.y, r[2][2] = 1 - 2 * p.z * p.z, r[3][2] = -2 * p.z * p.w;
+    r[0][0] = 1 - 2 * p.x * p.x, r[1][0] = -2 * p.x * p.y, r[2][0] = -2 * p.x * p.z,
+    r[3][0] = -2 * p.x * p.w;
+    r[0][1] = -2 * p.y * p.x, r[1][1] = 1 - 2 * p.y * p.y, r[2][1] = -2 * p.y * p.z,
+    r[3][1] = -2 * p.y * p.w;
+    r[0][2] = -2 * p.z * p.x, r[1][2] = -2 * p.z * p.y, r[2][2] = 1 - 2 * p.z * p.z,
+    r[3][2] = -2 * p.z * p.w;
     return r;
 }
 
-float Sign(float a) { return a > 0 ? 1.0f : (a < 0 ? -1.0f : 0.0f); }
+float Sign(float a) {
+    return a > 0 ? 1.0f : (a < 0 ? -1.0f : 0.0f);
+}
 
 // Makes the near plane of `proj` the camera-space plane `c`.
 Mat4 Oblique(Mat4 proj, const Vec4& c) {

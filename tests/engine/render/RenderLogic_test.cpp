@@ -32,7 +32,9 @@ struct CamHooks : Component {
     std::string name;
     void OnBeforeCameraRender() override { gOrder.push_back(name + ".before"); }
     void OnAfterCameraRender() override { gOrder.push_back(name + ".after"); }
-    void OnPostProcess(RenderTexture&, RenderTexture&) override { gOrder.push_back(name + ".post"); }
+    void OnPostProcess(RenderTexture&, RenderTexture&) override {
+        gOrder.push_back(name + ".post");
+    }
 };
 
 struct Drawn : Component {
@@ -60,9 +62,9 @@ TEST(RenderCallbacks, CamerasRenderByDepthWithCallbacksInOrder) {
     int hook = app.world().Module<RenderModule>().AddCameraRenderedHook(
         [](Camera& c) { gOrder.push_back("rendered " + c.gameObject().name); });
     app.Step();
-    std::vector<std::string> want = {"A.before", "drawn by A (current)", "A.after", "A.post",
-                                     "rendered A", "B.before", "drawn by B (current)", "B.after",
-                                     "B.post", "rendered B"};
+    std::vector<std::string> want = {
+        "A.before", "drawn by A (current)", "A.after", "A.post", "rendered A",
+        "B.before", "drawn by B (current)", "B.after", "B.post", "rendered B"};
     EXPECT_EQ(gOrder, want);
 
     // Outside the mask or outside the view volume: no OnWillBeDrawn.
@@ -168,7 +170,8 @@ Pass One
 GLSL
 void main() {}
 ENDGLSL
-)", "t.glsl", error);
+)",
+                           "t.glsl", error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->GetTag("RenderType"), "Opaque");
     EXPECT_EQ(s->renderQueue(), queue::kTransparent);
@@ -199,8 +202,10 @@ TEST(Materials, InstancesAreIndependentAndGlobalsAreShared) {
     std::string error;
     auto shared = app.world().assets().Load<Material>("builtin:default", error);
     ASSERT_TRUE(shared) << error;
-    auto* a = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube)->GetComponent<MeshRenderer>();
-    auto* b = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube)->GetComponent<MeshRenderer>();
+    auto* a =
+        Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube)->GetComponent<MeshRenderer>();
+    auto* b =
+        Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube)->GetComponent<MeshRenderer>();
     EXPECT_EQ(a->sharedMaterial(), b->sharedMaterial());
     a->material()->SetColor(Color(1, 0, 0));
     b->material()->SetColor(Color(0, 1, 0));
@@ -214,11 +219,16 @@ TEST(Materials, InstancesAreIndependentAndGlobalsAreShared) {
     EXPECT_EQ(Shader::GetGlobalVector("_LiquidArea"), Vec4(1, 2, 3, 4));
     EXPECT_FLOAT_EQ(Shader::GetGlobalFloat("internal_Force"), 0.5f);
 
-    auto m = Material::FromJson(app.world(), R"({"shader": "Unlit/Color", "properties": {"_Color": [0, 0, 1, 1], "_Scale": 2}})", "m.json", error);
+    auto m = Material::FromJson(
+        app.world(),
+        R"({"shader": "Unlit/Color", "properties": {"_Color": [0, 0, 1, 1], "_Scale": 2}})",
+        "m.json", error);
     ASSERT_TRUE(m) << error;
     EXPECT_EQ(m->color(), Color(0, 0, 1));
     EXPECT_FLOAT_EQ(m->GetFloat("_Scale"), 2.0f);
-    EXPECT_FALSE(Material::FromJson(app.world(), R"({"shader": "Unlit/Color", "properties": {"_Color": true}})", "bad.json", error));
+    EXPECT_FALSE(Material::FromJson(app.world(),
+                                    R"({"shader": "Unlit/Color", "properties": {"_Color": true}})",
+                                    "bad.json", error));
     EXPECT_NE(error.find("bad.json: /properties/_Color"), std::string::npos) << error;
 }
 
@@ -235,6 +245,18 @@ TEST(TemporaryPool, ReusesReleasedTexturesOfTheSameDescription) {
     auto d = RenderTexture::GetTemporary(64, 64, 24);
     EXPECT_NE(d, a);
     for (auto& t : {b, c, d}) RenderTexture::ReleaseTemporary(t);
+
+    // Textures nobody borrows for a while are freed; borrowed ones never are.
+    auto kept = RenderTexture::GetTemporary(16, 16, 0);
+    RenderTexture::ClearTemporaryPool();
+    EXPECT_EQ(RenderTexture::temporaryPoolSize(), 1);
+    auto idle = RenderTexture::GetTemporary(8, 8, 0);
+    RenderTexture::ReleaseTemporary(idle);
+    for (int i = 0; i < 3; ++i) RenderTexture::ReleaseUnusedTemporaries(3);
+    EXPECT_EQ(RenderTexture::temporaryPoolSize(), 2);
+    RenderTexture::ReleaseUnusedTemporaries(3);
+    EXPECT_EQ(RenderTexture::temporaryPoolSize(), 1);
+    RenderTexture::ReleaseTemporary(kept);
 }
 
 }  // namespace
@@ -277,7 +299,8 @@ TEST(MeshFiles, ReadGeometryBlendShapesAndNameTheirErrors) {
                    Case{R"({"vertices": [[0,0,0]], "triangles": [0,0,1]})", "out of range"},
                    Case{R"({"vertices": [[0,0,0]], "uv": [], "triangles": []})", "/uv"},
                    Case{R"({"vertices": [[0,0,0]], "triangles": [],
-                            "blendShapes": [{"name": "x", "vertices": []}]})", "/blendShapes/0"},
+                            "blendShapes": [{"name": "x", "vertices": []}]})",
+                        "/blendShapes/0"},
                    Case{R"({"vertices": [[0,0,0]]})", "triangles"}}) {
         EXPECT_FALSE(MeshFile::FromJson(c.json, "bad.json", error)) << c.json;
         EXPECT_NE(error.find(c.where), std::string::npos) << error;

@@ -2,9 +2,9 @@
 // asset name is an error naming where it is.
 #include <gtest/gtest.h>
 
+#include "RenderTestSupport.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/SceneLoader.h"
-#include "RenderTestSupport.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -24,7 +24,8 @@ TEST(SceneData, CameraAndBuiltinMeshDrawToTheScreen) {
     HeadlessApp app;
     SceneDesc desc;
     std::string error;
-    ASSERT_TRUE(SceneLoader::ParseText(app.world(), kScene, "render.json", false, desc, error)) << error;
+    ASSERT_TRUE(SceneLoader::ParseText(app.world(), kScene, "render.json", false, desc, error))
+        << error;
     ASSERT_TRUE(SceneLoader::Build(app.world(), desc, {}, nullptr, error)) << error;
     app.Step();
     int w = Screen::width(), h = Screen::height();
