@@ -3,7 +3,6 @@
 // heap allocations per frame once warm (counted by a replaced operator new; the aim is zero).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -13,22 +12,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/run/World.h"
 #include "engine/scene/TypeRegistry.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -112,9 +96,9 @@ void BM_AnimationPhase(benchmark::State& state) {
     long allocations = 0, frames = 0;
     for (auto _ : state) {
         drive();
-        long before = gAllocations.load();
+        long before = zel::bench::AllocationCount();
         system.Animate(1.0f / 60.0f);
-        allocations += gAllocations.load() - before;
+        allocations += zel::bench::AllocationCount() - before;
         ++frames;
     }
     state.counters["allocs_per_frame"] =

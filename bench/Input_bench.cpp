@@ -2,29 +2,13 @@
 // allocations per frame once warm (counted by a replaced operator new; the aim is zero).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "engine/input/Input.h"
 #include "engine/run/World.h"
 #include "engine/scene/Scene.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -48,7 +32,7 @@ void BM_InputFrame(benchmark::State& state) {
     input.InjectFingerDown(2, {300, 300});
     world.Step(1.0f / 60.0f, 10);
     float x = 100;
-    long before = gAllocations.load();
+    long before = zel::bench::AllocationCount();
     long frames = 0;
     for (auto _ : state) {
         x += 1;
@@ -58,7 +42,7 @@ void BM_InputFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocs/frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(zel::bench::AllocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_InputFrame);
 

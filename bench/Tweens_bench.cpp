@@ -2,28 +2,12 @@
 // heap allocations per frame once the record pool is warm (counted by a replaced operator new).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "engine/run/World.h"
 #include "engine/tween/Tweens.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -55,14 +39,14 @@ void BM_TweenFrame(benchmark::State& state) {
             tweens.MoveBy(go->transform(), Vec3(0, 1, 0), 1e6f).SetUpdate(TweenUpdate::FixedStep);
     }
     world.Step(1.0f / 60.0f, 120);  // warm-up: every pool has reached its size
-    long before = gAllocations.load();
+    long before = zel::bench::AllocationCount();
     long frames = 0;
     for (auto _ : state) {
         world.Frame(1.0f / 60.0f);
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(zel::bench::AllocationCount() - before) / static_cast<double>(frames);
     state.counters["running"] = tweens.runningCount();
 }
 BENCHMARK(BM_TweenFrame)->Arg(1000);

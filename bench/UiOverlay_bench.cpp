@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -17,22 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiModule.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -94,7 +78,7 @@ void BM_OverlayFrameGles(benchmark::State& state) {
         Label* counter = BuildMenu(world);
         world.Step(1.0f / 60.0f, 5);
         glFinish();
-        long before = gAllocations.load(), frames = 0;
+        long before = zel::bench::AllocationCount(), frames = 0;
         char buf[32];
         for (auto _ : state) {
             std::snprintf(buf, sizeof buf, "%ld", 1000 + frames);
@@ -104,7 +88,7 @@ void BM_OverlayFrameGles(benchmark::State& state) {
             ++frames;
         }
         state.counters["allocs/frame"] =
-            static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+            static_cast<double>(zel::bench::AllocationCount() - before) / static_cast<double>(frames);
     }
     SDL_GL_DeleteContext(ctx);
     SDL_DestroyWindow(win);
@@ -118,7 +102,7 @@ void BM_OverlayPointerNoGpu(benchmark::State& state) {
     BuildMenu(world);
     auto& ui = world.Module<UiModule>();
     world.Step(1.0f / 60.0f, 5);
-    long before = gAllocations.load(), frames = 0;
+    long before = zel::bench::AllocationCount(), frames = 0;
     for (auto _ : state) {
         ui.PointerDown({270, 480});
         ui.PointerUp({270, 480});
@@ -126,7 +110,7 @@ void BM_OverlayPointerNoGpu(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocs/frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(zel::bench::AllocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_OverlayPointerNoGpu)->Unit(benchmark::kMicrosecond);
 

@@ -2,26 +2,8 @@
 // LateUpdate and FixedUpdate, and the heap allocations such a frame makes after warm-up.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/run/World.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -42,12 +24,12 @@ void BM_FrameWith1000Objects(benchmark::State& state) {
     }
     for (int i = 0; i < 120; ++i) world.Frame(1.0f / 60.0f);  // warm-up
     long frames = 0;
-    long before = gAllocations.load();
+    long before = zel::bench::AllocationCount();
     for (auto _ : state) {
         world.Frame(1.0f / 60.0f);
         ++frames;
     }
-    long allocs = gAllocations.load() - before;
+    long allocs = zel::bench::AllocationCount() - before;
     state.counters["allocs_per_frame"] = double(allocs) / double(frames ? frames : 1);
 }
 BENCHMARK(BM_FrameWith1000Objects)->Unit(benchmark::kMicrosecond);

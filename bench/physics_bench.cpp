@@ -4,7 +4,6 @@
 #include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -20,30 +19,18 @@
 #include "engine/run/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "support/AllocationCounter.h"
 
 namespace {
-std::atomic<long> gAllocations{0};
-
+// Bullet allocates through its own hooks, past operator new.
 void* CountedAlloc(size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    zel::bench::CountAllocation();
     return std::malloc(n ? n : 1);
 }
 void CountedFree(void* p) {
     std::free(p);
 }
 }  // namespace
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -190,11 +177,11 @@ void BM_PhysicsStep(benchmark::State& state) {
     long allocations = 0;
     long steps = 0;
     for (auto _ : state) {
-        long before = gAllocations.load(std::memory_order_relaxed);
+        long before = zel::bench::AllocationCount();
         Drive(s, step++);
         physics.PhysicsStep(dt);
         physics.PhysicsEvents();
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += zel::bench::AllocationCount() - before;
         ++steps;
     }
     state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
@@ -224,14 +211,14 @@ void BM_TrampolineToggleStep(benchmark::State& state) {
     bool on = false;
     long allocations = 0, steps = 0;
     for (auto _ : state) {
-        long before = gAllocations.load(std::memory_order_relaxed);
+        long before = zel::bench::AllocationCount();
         on = !on;
         for (GameObject* z : s.zones) z->SetActive(!on);
         if (spring) spring->SetLayer(on ? 0 : voidLayer);
         Drive(s, step++);
         physics.PhysicsStep(dt);
         physics.PhysicsEvents();
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += zel::bench::AllocationCount() - before;
         ++steps;
     }
     state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
