@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -49,6 +50,7 @@ namespace {
 using namespace zel;
 
 struct Scene {
+    std::vector<GameObject*> zones;  // the first trampoline's triggers
     GameObject* tower = nullptr;
     Rigidbody* character = nullptr;
     Rigidbody* hip = nullptr;
@@ -115,6 +117,7 @@ Scene Build(World& w) {
             auto* c = z->AddComponent<BoxCollider>();
             c->size = {1.4f, 0.3f, 1.4f};
             c->isTrigger = true;
+            if (i == 0) s.zones.push_back(z);
         }
     }
     // The character over the first pad: only vertical motion.
@@ -200,6 +203,41 @@ void BM_PhysicsStep(benchmark::State& state) {
     btAlignedAllocSetCustom(nullptr, nullptr);
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
+
+// A landing's switches: a trampoline's triggers off, its spring onto the default layer, and
+// back at take-off; each switch is seen at the next step.
+void BM_TrampolineToggleStep(benchmark::State& state) {
+    btAlignedAllocSetCustom(CountedAlloc, CountedFree);
+    World world;
+    Scene s = Build(world);
+    PhysicsWorld& physics = world.Module<PhysicsWorld>();
+    const float dt = world.time.fixedDeltaTime;
+    long step = 0;
+    for (; step < 600; ++step) {
+        Drive(s, step);
+        world.Frame(dt);
+    }
+    GameObject* spring = s.zones[0]->transform().parent()->Find("spring")
+                             ? &s.zones[0]->transform().parent()->Find("spring")->gameObject()
+                             : nullptr;
+    int voidLayer = world.settings().LayerIndex("Void");
+    bool on = false;
+    long allocations = 0, steps = 0;
+    for (auto _ : state) {
+        long before = gAllocations.load(std::memory_order_relaxed);
+        on = !on;
+        for (GameObject* z : s.zones) z->SetActive(!on);
+        if (spring) spring->SetLayer(on ? 0 : voidLayer);
+        Drive(s, step++);
+        physics.PhysicsStep(dt);
+        physics.PhysicsEvents();
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        ++steps;
+    }
+    state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
+    btAlignedAllocSetCustom(nullptr, nullptr);
+}
+BENCHMARK(BM_TrampolineToggleStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -49,7 +49,9 @@ inline Pose Offset(const Vec3& v) {
 struct BodyProxy;
 
 struct ColliderProxy {
-    enum class Mode { None, Standalone, Child };
+    // Parked: switched off but kept in Bullet, filtered out of every pair, so switching back
+    // on (a trampoline's triggers at every landing) builds and allocates nothing.
+    enum class Mode { None, Standalone, Child, Parked };
     Collider* collider = nullptr;  // null once the component is gone
     Mode mode = Mode::None;
     std::unique_ptr<btCollisionShape> shape;

@@ -46,6 +46,7 @@ FilterInfo Info(const btCollisionObject* o) {
     if (!o) return f;
     if (o->getUserIndex() == kColliderProxy) {
         auto* cp = static_cast<const ColliderProxy*>(o->getUserPointer());
+        if (cp->mode != ColliderProxy::Mode::Standalone) return f;
         f = {true, cp->layer, cp->owner, false, cp->trigger};
     } else if (o->getUserIndex() == kBodyProxy) {
         auto* bp = static_cast<const BodyProxy*>(o->getUserPointer());
@@ -175,6 +176,7 @@ struct PhysicsWorld::Impl {
 
     explicit Impl(World& w) : world(&w) {
         filter.settings = &w.settings();
+        nodeStack.reserve(64);  // the trees' walk never needs more
         CreateBullet();
     }
     ~Impl() { DestroyAll(); }
@@ -223,6 +225,7 @@ struct PhysicsWorld::Impl {
 
     // Bullet leaves bodies asleep when what they rest on goes away: wake them first.
     void WakeTouching(const btCollisionObject* o) {
+        if (!o->hasContactResponse()) return;  // a trigger holds nothing up
         int n = dispatcher->getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -232,6 +235,49 @@ struct PhysicsWorld::Impl {
             if (other && !other->isStaticOrKinematicObject())
                 const_cast<btCollisionObject*>(other)->activate(true);
         }
+    }
+
+    // Drops the object's pairs and, unless it is parked, finds its overlaps again at once
+    // through the broadphase trees (with a kept stack: no allocation).
+    struct PairAdder final : btDbvt::ICollide {
+        btBroadphaseProxy* self = nullptr;
+        btOverlappingPairCache* cache = nullptr;
+        void Process(const btDbvtNode* leaf) override {
+            auto* other = static_cast<btBroadphaseProxy*>(leaf->data);
+            if (other != self) cache->addOverlappingPair(self, other);
+        }
+    };
+    btAlignedObjectArray<const btDbvtNode*> nodeStack;
+
+    void RefreshPairs(btCollisionObject* o, bool parked) {
+        btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        if (!proxy) return;
+        WakeTouching(o);
+        btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
+        cache->removeOverlappingPairsContainingProxy(proxy, dispatcher.get());
+        if (parked) return;
+        dynamics->updateSingleAabb(o);
+        PairAdder adder;
+        adder.self = proxy;
+        adder.cache = cache;
+        btDbvtVolume volume = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+        for (btDbvt& tree : broadphase->m_sets)
+            tree.collideTVNoStackAlloc(tree.m_root, volume, nodeStack, adder);
+    }
+
+    void Park(ColliderProxy& cp) {
+        if (cp.mode == ColliderProxy::Mode::Parked) return;
+        cp.mode = ColliderProxy::Mode::Parked;
+        cp.id = 0;
+        RefreshPairs(cp.object.get(), true);
+    }
+
+    void Unpark(ColliderProxy& cp) {
+        cp.mode = ColliderProxy::Mode::Standalone;
+        cp.id = nextId++;
+        cp.layer = cp.collider->gameObject().layer();
+        PlaceStandalone(cp, true);
+        RefreshPairs(cp.object.get(), false);
     }
 
     void TearDownBody(BodyProxy& bp) {
@@ -496,7 +542,9 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             bool active = c->isActiveAndEnabled() && !c->IsDestroyPending();
-            if (active != (cp.mode != ColliderProxy::Mode::None)) {
+            bool inWorld =
+                cp.mode == ColliderProxy::Mode::Standalone || cp.mode == ColliderProxy::Mode::Child;
+            if (active != inWorld) {
                 structural = true;
                 continue;
             }
@@ -507,16 +555,9 @@ struct PhysicsWorld::Impl {
             if (t.version() != cp.version && t.lossyScale() != cp.scale) structural = true;
             if (t.parent() != cp.parent) structural = true;
             if (cp.mode == ColliderProxy::Mode::Standalone && c->gameObject().layer() != cp.layer) {
-                // A new filter only applies to pairs found from now on: leave and come back.
+                // A new filter only applies to pairs found from now on: find them again.
                 cp.layer = c->gameObject().layer();
-                WakeTouching(cp.object.get());
-                if (auto* rb = btRigidBody::upcast(cp.object.get())) {
-                    dynamics->removeRigidBody(rb);
-                    dynamics->addRigidBody(rb, 1, -1);
-                } else {
-                    dynamics->removeCollisionObject(cp.object.get());
-                    dynamics->addCollisionObject(cp.object.get(), 1, -1);
-                }
+                RefreshPairs(cp.object.get(), false);
             }
         }
         for (auto& bpp : bodies) {
@@ -544,10 +585,8 @@ struct PhysicsWorld::Impl {
                 ApplyBodySettings(bp);
             if (r->gameObject().layer() != bp.layer) {
                 bp.layer = r->gameObject().layer();
-                WakeTouching(bp.rb.get());
                 bp.rb->activate(true);
-                dynamics->removeRigidBody(bp.rb.get());
-                dynamics->addRigidBody(bp.rb.get(), 1, -1);
+                RefreshPairs(bp.rb.get(), false);
             }
         }
         for (auto& jp : joints) {
@@ -607,9 +646,20 @@ struct PhysicsWorld::Impl {
             cp.wantOwner = owner;
             cp.parent = c ? c->transform().parent() : nullptr;
             cp.wantScale = c ? c->transform().lossyScale() : Vec3(1.0f);
-            cp.changed =
-                !(cp.mode == want && cp.owner == owner && c && cp.trigger == c->isTrigger &&
-                  cp.key == c->shapeKey() && cp.center == c->center && cp.scale == cp.wantScale);
+            bool same = c && cp.owner == owner && cp.trigger == c->isTrigger &&
+                        cp.key == c->shapeKey() && cp.center == c->center &&
+                        cp.scale == cp.wantScale;
+            cp.changed = false;
+            if (c && want == Mode::None &&
+                (cp.mode == Mode::Standalone || cp.mode == Mode::Parked)) {
+                Park(cp);  // kept for when it comes back
+                continue;
+            }
+            if (want == Mode::Standalone && cp.mode == Mode::Parked && same) {
+                Unpark(cp);
+                continue;
+            }
+            cp.changed = !(cp.mode == want && same);
             if (!cp.changed) continue;
             if (cp.mode == Mode::Child && cp.owner) cp.owner->rebuild = true;
             if (want == Mode::Child) owner->rebuild = true;
@@ -638,16 +688,21 @@ struct PhysicsWorld::Impl {
         std::erase_if(colliders,
                       [](const std::unique_ptr<ColliderProxy>& c) { return !c->collider; });
 
-        // Bodies rebuilt around their current children.
+        // Bodies rebuilt around their current children. A parked trigger still names the body
+        // it was carried by: it goes with it.
+        for (auto& cp : colliders)
+            if (cp->owner && !cp->owner->body) TearDownCollider(*cp);
         std::erase_if(bodies, [](const std::unique_ptr<BodyProxy>& b) { return !b->body; });
         for (auto& bp : bodies) {
             bool active = bp->body->isActiveAndEnabled() && !bp->body->IsDestroyPending();
             if (active && !bp->rb) BuildBody(*bp);
         }
         // Parents before children, so writing a parent's pose never moves a written child.
-        std::stable_sort(bodies.begin(), bodies.end(),
-                         [](const std::unique_ptr<BodyProxy>& a,
-                            const std::unique_ptr<BodyProxy>& b) { return a->depth < b->depth; });
+        // Insertion sort: stable, in place (no scratch allocation), and the list is nearly
+        // sorted already.
+        for (size_t k = 1; k < bodies.size(); ++k)
+            for (size_t m = k; m > 0 && bodies[m - 1]->depth > bodies[m]->depth; --m)
+                std::swap(bodies[m - 1], bodies[m]);
         for (auto& jp : joints)
             if (jp->joint->isActiveAndEnabled() && !jp->joint->IsDestroyPending())
                 jp->waiting = !BuildJoint(*jp);
@@ -834,7 +889,8 @@ struct PhysicsWorld::Impl {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (o->getUserIndex() != kColliderProxy) return false;
             auto* cp = static_cast<const ColliderProxy*>(o->getUserPointer());
-            return cp->trigger && cp->collider && cp->owner != body &&
+            return cp->mode == ColliderProxy::Mode::Standalone && cp->trigger && cp->collider &&
+                   cp->owner != body &&
                    impl->filter.settings->LayersCollide(cp->layer, body->layer);
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {

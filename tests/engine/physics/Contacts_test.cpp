@@ -213,3 +213,22 @@ TEST(Contacts, TurningStaticPlatformWakesAndCarriesWhatSleepsOnIt) {
     EXPECT_NEAR(glm::length(Vec2(p.x, p.z)), 3.0f, 0.3f);
     EXPECT_NEAR(p.y, 0.35f, 0.05f);
 }
+
+TEST(Contacts, TriggerSwitchedBackOnAroundASleepingBodyEntersAgain) {
+    test::HeadlessApp app;
+    test::MakeBox(app, "floor", {0, -0.5f, 0}, {6, 1, 6});
+    GameObject* zone = test::MakeBox(app, "zone", {0, 1, 0}, {3, 2, 3}, true);
+    auto* log = zone->AddComponent<test::ContactLog>();
+    Rigidbody* crate = test::MakeBall(app, "crate", {0, 0.5f, 0}, 0.5f);
+    app.Step(kStep, 200);
+    ASSERT_TRUE(crate->IsSleeping());
+    EXPECT_EQ(log->triggers, 1);
+    for (int round = 0; round < 3; ++round) {
+        zone->SetActive(false);
+        app.Step(kStep, 2);
+        zone->SetActive(true);
+        app.Step(kStep, 2);
+    }
+    EXPECT_EQ(log->triggers, 4);
+    EXPECT_TRUE(crate->IsSleeping());  // a trigger coming and going wakes nothing
+}
