@@ -10,12 +10,14 @@ namespace zel {
 
 class Object {
 public:
-    Object() : token_(std::make_shared<Object*>(this)) {}
+    Object() : token_(std::make_shared<Object*>(this)), instanceId_(++lastInstanceId_) {}
     virtual ~Object() { *token_ = nullptr; }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
     const std::shared_ptr<Object*>& LifeToken() const { return token_; }
+    // A number no other object of this run has (names of per-instance resources).
+    int instanceId() const { return instanceId_; }
     // Destroy() was called; the object goes away at the end of the frame.
     bool IsDestroyPending() const { return destroyPending_; }
 
@@ -25,6 +27,8 @@ protected:
 
 private:
     std::shared_ptr<Object*> token_;
+    int instanceId_;
+    static inline int lastInstanceId_ = 0;
 };
 
 // Keeps another object or component across frames. Copying shares the target's token and never

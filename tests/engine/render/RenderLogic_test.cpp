@@ -326,3 +326,17 @@ TEST(MeshFiles, ProceduralGeneratorsAreFoundByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InstanceIds, EveryObjectHasItsOwn) {
+    HeadlessApp app;
+    auto* a = app.Create("A");
+    auto* b = app.Create("B");
+    auto* ca = a->AddComponent<Camera>();
+    EXPECT_NE(a->instanceId(), b->instanceId());
+    EXPECT_NE(ca->instanceId(), a->instanceId());
+    EXPECT_NE(a->AddComponent<Camera>()->instanceId(), ca->instanceId());
+}
+
+}  // namespace
