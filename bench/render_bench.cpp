@@ -2,10 +2,8 @@
 // by one camera, and the heap allocations a frame makes once warmed up.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -17,33 +15,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderModule.h"
 #include "engine/run/World.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -97,7 +69,7 @@ struct Scene300 {
 // CPU time of the frame: culling, sorting, uniforms and GL calls, without waiting for the GPU.
 void BM_Frame300Meshes(benchmark::State& state) {
     Scene300 s;
-    long before = gAllocations.load();
+    long before = zel::bench::AllocationCount();
     long frames = 0;
     for (auto _ : state) {
         s.world.Frame(1.0f / 60.0f);
@@ -105,7 +77,7 @@ void BM_Frame300Meshes(benchmark::State& state) {
     }
     Gpu().Flush();
     state.counters["allocs/frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(zel::bench::AllocationCount() - before) / static_cast<double>(frames);
     state.counters["draws/frame"] =
         static_cast<double>(s.world.Module<RenderModule>().drawCallsLastFrame());
 }
