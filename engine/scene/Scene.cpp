@@ -185,6 +185,28 @@ void Scene::Compact() {
     needsCompact_ = false;
 }
 
+// Marks what the dying tree gained since it was last marked (children and components added
+// by its own OnDisable / OnDestroy); true when there was anything.
+bool Scene::MarkLateMembers(GameObject& root, std::vector<GameObject*>& tree) {
+    bool grew = false;
+    std::vector<GameObject*>& now = scratchSubtree_;
+    now.clear();
+    CollectSubtree(root, now);
+    for (GameObject* g : now) {
+        if (!g->destroyPending_) {
+            g->destroyPending_ = true;
+            tree.push_back(g);
+            grew = true;
+        }
+        for (auto& c : g->components_)
+            if (!c->destroyPending_) {
+                c->destroyPending_ = true;
+                grew = true;
+            }
+    }
+    return grew;
+}
+
 void Scene::DestroyNow(GameObject& go) {
     std::vector<GameObject*> tree;
     CollectSubtree(go, tree);
@@ -192,17 +214,25 @@ void Scene::DestroyNow(GameObject& go) {
         g->destroyPending_ = true;
         for (auto& c : g->components_) c->destroyPending_ = true;
     }
-    for (GameObject* g : tree)
-        for (auto& c : g->components_) {
-            DisableComponent(*c);
-            world_->scheduler().Cancel(*c);
-        }
-    for (GameObject* g : tree)
-        for (auto& c : g->components_)
-            if (c->created_) {
-                c->created_ = false;
-                c->OnDestroy();
+    // Index loops, and a few rounds: the callbacks may add components or children to the dying
+    // tree, which then die with it.
+    for (int round = 0; round < 4; ++round) {
+        for (size_t t = 0; t < tree.size(); ++t)
+            for (size_t i = 0; i < tree[t]->components_.size(); ++i) {
+                Component& c = *tree[t]->components_[i];
+                DisableComponent(c);
+                world_->scheduler().Cancel(c);
             }
+        for (size_t t = 0; t < tree.size(); ++t)
+            for (size_t i = 0; i < tree[t]->components_.size(); ++i) {
+                Component& c = *tree[t]->components_[i];
+                if (c.created_) {
+                    c.created_ = false;
+                    c.OnDestroy();
+                }
+            }
+        if (!MarkLateMembers(go, tree)) break;
+    }
     go.transform().SetParent(nullptr, false);
     for (GameObject* g : tree) {
         g->transform().children_.clear();
@@ -212,8 +242,9 @@ void Scene::DestroyNow(GameObject& go) {
     // Children first, so a parent's components outlive its children's.
     std::vector<std::unique_ptr<GameObject>> graveyard;
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-        auto pos = std::find_if(objects_.begin(), objects_.end(),
-                                [g = *it](const std::unique_ptr<GameObject>& o) { return o.get() == g; });
+        auto pos =
+            std::find_if(objects_.begin(), objects_.end(),
+                         [g = *it](const std::unique_ptr<GameObject>& o) { return o.get() == g; });
         if (pos != objects_.end()) {
             graveyard.push_back(std::move(*pos));
             objects_.erase(pos);
@@ -242,8 +273,9 @@ void Scene::FlushDestroyed() {
             }
             Unlist();
             auto& v = c->go_->components_;
-            auto pos = std::find_if(v.begin(), v.end(),
-                                    [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            auto pos = std::find_if(v.begin(), v.end(), [c](const std::unique_ptr<Component>& p) {
+                return p.get() == c;
+            });
             if (pos != v.end()) {
                 std::unique_ptr<Component> doomed = std::move(*pos);
                 v.erase(pos);

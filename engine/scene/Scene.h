@@ -88,6 +88,7 @@ private:
     void DeactivateTree(GameObject& go);
     void DisableComponent(Component& c);
     void DestroyNow(GameObject& go);
+    bool MarkLateMembers(GameObject& root, std::vector<GameObject*>& tree);
     void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
     void Unlist();
     void Compact();

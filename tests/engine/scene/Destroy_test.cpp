@@ -1,0 +1,57 @@
+// Destruction when the dying objects' own callbacks change the tree: components or children
+// added while it dies.
+#include <gtest/gtest.h>
+
+#include "engine/scene/TypeRegistry.h"
+#include "support/HeadlessApp.h"
+
+using namespace zel;
+
+namespace {
+
+struct Lifecycle : Component {
+    static inline int created = 0, destroyed = 0;  // OnCreate and OnDestroy calls, all of them
+    void OnCreate() override { ++created; }
+    void OnDestroy() override { ++destroyed; }
+};
+
+// While its object dies, adds what `mode` says to the dying tree.
+struct GrowsWhileDying : Component {
+    enum Mode { ComponentInDisable, ComponentInDestroy, ChildInDisable, ChildInDestroy } mode;
+    Ref<Lifecycle> added;
+    void OnDisable() override {
+        if (mode == ComponentInDisable) added = gameObject().AddComponent<Lifecycle>();
+        if (mode == ChildInDisable) AddChild();
+    }
+    void OnDestroy() override {
+        if (mode == ComponentInDestroy) added = gameObject().AddComponent<Lifecycle>();
+        if (mode == ChildInDestroy) AddChild();
+    }
+    void AddChild() {
+        GameObject* c = gameObject().scene().CreateGameObject("late child", &transform());
+        added = c->AddComponent<Lifecycle>();
+    }
+};
+
+}  // namespace
+
+TEST(Destroy, WhatTheDyingTreeGainsInItsOwnCallbacksDiesWithIt) {
+    using M = GrowsWhileDying;
+    for (M::Mode mode :
+         {M::ComponentInDisable, M::ComponentInDestroy, M::ChildInDisable, M::ChildInDestroy}) {
+        SCOPED_TRACE(mode);
+        test::HeadlessApp app;
+        Lifecycle::created = Lifecycle::destroyed = 0;
+        GameObject* parent = app.Create("parent");
+        GameObject* dying = app.Create("dying", &parent->transform());
+        dying->AddComponent<M>()->mode = mode;
+        app.Step();
+        app.scene().Destroy(dying);
+        app.Step(1.0f / 60.0f, 3);
+        EXPECT_TRUE(app.scene().Find("dying") == nullptr);
+        EXPECT_TRUE(app.scene().Find("late child") == nullptr);
+        EXPECT_TRUE(parent->transform().children().empty());
+        EXPECT_EQ(app.scene().objects().size(), 1u);
+        EXPECT_EQ(Lifecycle::destroyed, Lifecycle::created);
+    }
+}
