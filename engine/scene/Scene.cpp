@@ -281,9 +281,21 @@ void Scene::FlushDestroyed() {
                 v.erase(pos);
             }
         }
+        if (i + 1 == destroyQueue_.size()) QueueStrays();
     }
     destroyQueue_.clear();
     Compact();
+}
+
+void Scene::QueueStrays() {
+    // Destroy() marks the whole tree at once, so its components stop at once; a child taken
+    // out from under it before the end of the frame is still marked and goes too, rather than
+    // stay behind, inert, for ever.
+    for (auto& o : objects_) {
+        if (!o->destroyPending_) continue;
+        Transform* p = o->transform().parent();
+        if (!p || !p->gameObject().destroyPending_) destroyQueue_.push_back(o->LifeToken());
+    }
 }
 
 std::vector<GameObject*> Scene::Roots() const {

@@ -89,6 +89,7 @@ private:
     void DisableComponent(Component& c);
     void DestroyNow(GameObject& go);
     bool MarkLateMembers(GameObject& root, std::vector<GameObject*>& tree);
+    void QueueStrays();
     void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
     void Unlist();
     void Compact();

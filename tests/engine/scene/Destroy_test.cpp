@@ -1,5 +1,5 @@
 // Destruction when the dying objects' own callbacks change the tree: components or children
-// added while it dies.
+// added while it dies, and children taken out from under a destroyed parent.
 #include <gtest/gtest.h>
 
 #include "engine/scene/TypeRegistry.h"
@@ -54,4 +54,24 @@ TEST(Destroy, WhatTheDyingTreeGainsInItsOwnCallbacksDiesWithIt) {
         EXPECT_EQ(app.scene().objects().size(), 1u);
         EXPECT_EQ(Lifecycle::destroyed, Lifecycle::created);
     }
+}
+
+TEST(Destroy, AChildTakenFromUnderADestroyedParentIsDestroyedToo) {
+    // Destroy() marked the whole tree: its components stopped at once. Taking a child out
+    // afterwards must not leave it behind, marked and inert, for ever.
+    test::HeadlessApp app;
+    Lifecycle::created = Lifecycle::destroyed = 0;
+    GameObject* parent = app.Create("parent");
+    GameObject* child = app.Create("child", &parent->transform());
+    child->AddComponent<Lifecycle>();
+    app.Step();
+    Ref<GameObject> ref(child);
+    app.scene().Destroy(parent);
+    child->transform().SetParent(nullptr, true);
+    app.scene().Destroy(child);          // already marked: asking again changes nothing
+    EXPECT_EQ(Lifecycle::destroyed, 0);  // still there until the end of the frame
+    app.Step(1.0f / 60.0f, 2);
+    EXPECT_TRUE(ref == nullptr);
+    EXPECT_EQ(Lifecycle::destroyed, 1);
+    EXPECT_TRUE(app.scene().objects().empty());
 }
