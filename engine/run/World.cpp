@@ -78,6 +78,7 @@ void World::RunPhysicsSteps() {
 void World::Frame(float frameTime) {
     World* outer = gCurrent;
     gCurrent = this;
+    inFrame_ = true;
     AdvanceTime(frameTime);                                          // 1. time
     scene_->RunStartPass();                                          // 2. Start
     RunPhysicsSteps();                                               // 3. fixed steps
@@ -92,6 +93,7 @@ void World::Frame(float frameTime) {
     ForModules([](WorldModule& m) { m.RenderOverlay(); });           //     then the interface
     scene_->FlushDestroyed();                                        // 12. end of frame
     ForModules([](WorldModule& m) { m.EndOfFrame(); });
+    inFrame_ = false;
     if (requestedScene_ >= 0) {
         int index = requestedScene_;
         requestedScene_ = -1;
@@ -110,6 +112,10 @@ bool World::LoadSceneNow(int buildIndex, std::string& error) {
         error = "no scene loader is installed";
         lastSceneError_ = error;
         return false;
+    }
+    if (inFrame_) {
+        requestedScene_ = buildIndex;
+        return true;
     }
     scene_->Clear();
     scheduler_.Clear();

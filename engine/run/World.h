@@ -101,7 +101,9 @@ public:
     void SetSceneLoader(SceneLoader l) { sceneLoader_ = std::move(l); }
     void RequestSceneLoad(int buildIndex) { requestedScene_ = buildIndex; }
     int activeSceneIndex() const { return activeScene_; }
-    // Loads at once (start-up); the old scene's objects are destroyed first.
+    // Loads at once (start-up); the old scene's objects are destroyed first. Asked for from
+    // inside a frame, it waits for that frame's end like RequestSceneLoad: the phase that asked
+    // is still walking the old scene and its routines.
     bool LoadSceneNow(int buildIndex, std::string& error);
     const std::string& lastSceneError() const { return lastSceneError_; }
 
@@ -126,6 +128,7 @@ private:
     SceneLoader sceneLoader_;
     int requestedScene_ = -1;
     int activeScene_ = -1;
+    bool inFrame_ = false;
     std::string lastSceneError_;
     World* previous_ = nullptr;
 };

@@ -96,3 +96,50 @@ TEST_F(SceneManagerTest, BadRequestsAreReportedAndKeepTheCurrentScene) {
     EXPECT_NE(error.find("unknown field 'nonsense'"), std::string::npos) << error;
     EXPECT_TRUE(app.scene().Find("MarkerA")) << "a bad scene is checked before the old one goes";
 }
+
+namespace {
+
+// Asks for a scene at once from inside the frame: from Update, a routine or a delayed call.
+struct LoadsNow : Component {
+    enum Mode { FromUpdate, FromRoutine, FromDelayedCall, Done } mode = FromUpdate;
+    static inline bool callerSurvived = false;
+    void Start() override {
+        if (mode == FromRoutine) StartRoutine(Load());
+        if (mode == FromDelayedCall) Invoke("LoadNow", 0.0f);
+    }
+    void Update() override {
+        if (mode == FromUpdate) LoadNow();
+    }
+    Routine Load() {
+        LoadNow();
+        co_await NextFrame();
+    }
+    void LoadNow() {
+        Ref<LoadsNow> self(this);
+        std::string error;
+        EXPECT_TRUE(SceneManager::Get().LoadSceneNow(1, error)) << error;
+        // The phase that called us is still walking the old scene.
+        callerSurvived = self != nullptr;
+        mode = Done;
+    }
+};
+
+ZEL_COMPONENT(LoadsNow) { r.Method("LoadNow", &LoadsNow::LoadNow); }
+
+}  // namespace
+
+TEST_F(SceneManagerTest, LoadNowFromInsideAFrameWaitsForItsEnd) {
+    for (auto mode : {LoadsNow::FromUpdate, LoadsNow::FromRoutine, LoadsNow::FromDelayedCall}) {
+        SCOPED_TRACE(mode);
+        std::string error;
+        ASSERT_TRUE(sm.LoadSceneNow(0, error)) << error;
+        app.Create("Loader")->AddComponent<LoadsNow>()->mode = mode;
+        LoadsNow::callerSurvived = false;
+        app.Step();
+        EXPECT_TRUE(LoadsNow::callerSurvived);
+        EXPECT_EQ(sm.activeSceneIndex(), 1);
+        EXPECT_TRUE(app.scene().Find("MarkerB"));
+        EXPECT_EQ(app.scene().Find("Loader"), nullptr);
+        app.Step(1.0f / 60.0f, 2);
+    }
+}
