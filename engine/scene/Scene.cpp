@@ -239,18 +239,14 @@ void Scene::DestroyNow(GameObject& go) {
         g->transform().parent_ = nullptr;
     }
     Unlist();
+    // One pass over the scene takes ownership of the whole tree.
+    std::vector<GameObject*> sorted(tree);
+    std::sort(sorted.begin(), sorted.end());
+    for (auto& o : objects_)
+        if (std::binary_search(sorted.begin(), sorted.end(), o.get())) o.release();
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     // Children first, so a parent's components outlive its children's.
-    std::vector<std::unique_ptr<GameObject>> graveyard;
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-        auto pos =
-            std::find_if(objects_.begin(), objects_.end(),
-                         [g = *it](const std::unique_ptr<GameObject>& o) { return o.get() == g; });
-        if (pos != objects_.end()) {
-            graveyard.push_back(std::move(*pos));
-            objects_.erase(pos);
-        }
-    }
-    graveyard.clear();
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) delete *it;
 }
 
 void Scene::DestroyImmediate(GameObject* go) {
@@ -273,9 +269,8 @@ void Scene::FlushDestroyed() {
             }
             Unlist();
             auto& v = c->go_->components_;
-            auto pos = std::find_if(v.begin(), v.end(), [c](const std::unique_ptr<Component>& p) {
-                return p.get() == c;
-            });
+            auto pos = std::find_if(v.begin(), v.end(),
+                                    [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
             if (pos != v.end()) {
                 std::unique_ptr<Component> doomed = std::move(*pos);
                 v.erase(pos);
