@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include "engine/scene/Scene.h"
+
 namespace zel {
 
 void Transform::MarkDirty() {
@@ -108,6 +110,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
+    bool wasActive = go_->activeInHierarchy();
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), this));
@@ -123,6 +126,10 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     }
     dirty_ = false;  // force MarkDirty to walk the subtree
     MarkDirty();
+    // Moving under a switched-off parent switches the object off, and out from under one on.
+    bool nowActive = go_->activeInHierarchy();
+    if (wasActive != nowActive && !go_->building_)
+        go_->scene().OnHierarchyActiveChanged(*go_, nowActive);
 }
 
 int Transform::GetSiblingIndex() const {

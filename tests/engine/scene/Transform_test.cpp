@@ -65,3 +65,39 @@ TEST(Transform, InverseTransformsRoundTrip) {
     Vec3 d{0, 0, 1};
     ExpectVec(a->transform().InverseTransformDirection(a->transform().TransformDirection(d)), d);
 }
+
+namespace {
+struct Lifecycle : Component {
+    int creates = 0, enables = 0, disables = 0, updates = 0;
+    void OnCreate() override { ++creates; }
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { ++disables; }
+    void Update() override { ++updates; }
+};
+}  // namespace
+
+TEST(Transform, MovingBetweenActiveAndInactiveParentsSwitchesComponents) {
+    // Pooled objects wait under a switched-off holder and are taken out when used.
+    test::HeadlessApp app;
+    GameObject* pool = app.Create("pool");
+    pool->SetActive(false);
+    GameObject* item = app.Create("item", &pool->transform());
+    auto* life = item->AddComponent<Lifecycle>();
+    app.Step();
+    EXPECT_EQ(life->creates, 0);
+
+    item->transform().SetParent(nullptr, true);
+    EXPECT_EQ(life->creates, 1);
+    EXPECT_EQ(life->enables, 1);
+    app.Step(1.0f / 60.0f, 2);
+    EXPECT_EQ(life->updates, 2);
+
+    item->transform().SetParent(&pool->transform(), true);
+    EXPECT_EQ(life->disables, 1);
+    app.Step(1.0f / 60.0f, 2);
+    EXPECT_EQ(life->updates, 2);
+
+    pool->SetActive(true);  // the item comes back on with its holder
+    EXPECT_EQ(life->enables, 2);
+    EXPECT_EQ(life->creates, 1);
+}
