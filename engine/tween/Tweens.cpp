@@ -127,13 +127,19 @@ void Tweens::Free(TweenRecord& r) {
     ++r.generation;
     r.owner.reset();
     r.transform = nullptr;
+    r.onComplete = nullptr;
+    --running_;
+    // A getter or setter may stop its own tween: it is running, so it and its record are kept
+    // until the step ends.
+    if (&r != stepping_) Recycle(r);
+}
+
+void Tweens::Recycle(TweenRecord& r) {
     r.getF = nullptr;
     r.setF = nullptr;
     r.getV = nullptr;
     r.setV = nullptr;
-    r.onComplete = nullptr;
     free_.push_back(r.index);
-    --running_;
 }
 
 float Tweens::Progress(const TweenRecord& r, float t) {
@@ -207,14 +213,18 @@ void Tweens::StepRecord(TweenRecord& r, float dt) {
         dt = std::max(0.0f, -r.delay);  // the part of the step past the delay counts
         r.delay = 0;
     }
+    const uint32_t generation = r.generation;
+    stepping_ = &r;
     if (!r.begun) Begin(r);
     r.elapsed += dt;
     // Frame times summed in floats fall a hair short of round durations (10 x 0.01 < 0.1):
     // a tween within 10 microseconds of its end is done.
     float t =
         r.elapsed + kEndTolerance >= r.duration ? 1.0f : static_cast<float>(r.elapsed / r.duration);
-    Apply(r, Progress(r, t));
-    if (t < 1.0f || !r.live) return;
+    if (r.generation == generation) Apply(r, Progress(r, t));
+    stepping_ = nullptr;
+    if (r.generation != generation) return Recycle(r);  // stopped by its own getter or setter
+    if (t < 1.0f) return;
     // Freed before the callback runs, so the callback sees the tween ended and may start others.
     std::function<void()> done = std::move(r.onComplete);
     Free(r);

@@ -101,6 +101,7 @@ private:
     void Begin(TweenRecord& r);
     void Apply(TweenRecord& r, float progress);
     void Free(TweenRecord& r);
+    void Recycle(TweenRecord& r);
     static float Progress(const TweenRecord& r, float t);
 
     // A deque: records never move, so one can be stepped while a callback starts another.
@@ -110,6 +111,7 @@ private:
     std::shared_ptr<Tweens*> self_;  // handles see through this whether the module still exists
     int running_ = 0;
     bool advancing_ = false;
+    TweenRecord* stepping_ = nullptr;  // whose getter or setter is running
 };
 
 }  // namespace zel

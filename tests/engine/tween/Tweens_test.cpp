@@ -253,3 +253,28 @@ TEST_F(TweensTest, CurveEasePlaysTheWholeCurveOverTheDuration) {
     app.Step(0.02f, 25);
     ExpectVec(t.position(), Vec3(2, 0, 0), 1e-3f);
 }
+
+TEST_F(TweensTest, ASetterThatStopsItsTweenAndStartsAnotherLeavesTheNewOneRunning) {
+    // The new tween takes the record the stopped one just gave back.
+    auto* blend = app.Create("blend")->AddComponent<Blend>();
+    TweenHandle first, second;
+    int completions = 0;
+    first = tweens.FloatTo(
+        *blend, [blend] { return blend->amount; },
+        [&](float v) {
+            blend->amount = v;
+            if (v < 0.0f || second.IsRunning()) return;
+            first.Stop();
+            second = tweens.FloatTo(
+                *blend, [blend] { return blend->amount; }, [blend](float w) { blend->amount = w; },
+                5.0f, 1.0f);
+            second.OnComplete([&] { ++completions; });
+        },
+        0.0f, 0.1f);
+    app.Step(0.1f);  // the first tween's last step
+    EXPECT_TRUE(second.IsRunning());
+    EXPECT_EQ(completions, 0);
+    app.Step(0.1f, 10);
+    EXPECT_EQ(completions, 1);
+    EXPECT_NEAR(blend->amount, 5.0f, 1e-4f);
+}
