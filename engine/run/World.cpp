@@ -113,14 +113,16 @@ bool World::LoadSceneNow(int buildIndex, std::string& error) {
         lastSceneError_ = error;
         return false;
     }
-    if (inFrame_) {
+    if (inFrame_ || loadingScene_) {
         requestedScene_ = buildIndex;
         return true;
     }
+    loadingScene_ = true;
     scene_->Clear();
     scheduler_.Clear();
     ForModules([](WorldModule& m) { m.SceneUnloaded(); });
     bool ok = sceneLoader_(*this, buildIndex, error);
+    loadingScene_ = false;
     if (ok)
         activeScene_ = buildIndex;
     else

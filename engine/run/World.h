@@ -102,8 +102,8 @@ public:
     void RequestSceneLoad(int buildIndex) { requestedScene_ = buildIndex; }
     int activeSceneIndex() const { return activeScene_; }
     // Loads at once (start-up); the old scene's objects are destroyed first. Asked for from
-    // inside a frame, it waits for that frame's end like RequestSceneLoad: the phase that asked
-    // is still walking the old scene and its routines.
+    // inside a frame or a load, it waits for that frame's (or the next frame's) end like
+    // RequestSceneLoad: whoever asked is still walking the old scene and its routines.
     bool LoadSceneNow(int buildIndex, std::string& error);
     const std::string& lastSceneError() const { return lastSceneError_; }
 
@@ -129,6 +129,7 @@ private:
     int requestedScene_ = -1;
     int activeScene_ = -1;
     bool inFrame_ = false;
+    bool loadingScene_ = false;
     std::string lastSceneError_;
     World* previous_ = nullptr;
 };

@@ -178,3 +178,37 @@ TEST(FrameLoop, ImmediateDestroyDuringAPhaseKeepsTheWalkSafe) {
     app.Step(0.02f);
     EXPECT_EQ(last->updates, 2);
 }
+
+namespace {
+// Asks for the next scene at once while its own scene is still being loaded.
+struct ChainsOnCreate : Component {
+    static inline bool survived = false;
+    void OnCreate() override {
+        Ref<ChainsOnCreate> self(this);
+        std::string error;
+        EXPECT_TRUE(world().LoadSceneNow(1, error)) << error;
+        survived = self != nullptr;
+    }
+};
+}  // namespace
+
+TEST(FrameLoop, SceneLoadAskedForDuringALoadFollowsIt) {
+    test::HeadlessApp app;
+    World& w = app.world();
+    std::vector<int> loads;
+    w.SetSceneLoader([&](World& world, int index, std::string&) {
+        loads.push_back(index);
+        GameObject* go = world.scene().CreateGameObject("scene " + std::to_string(index));
+        if (index == 0) go->AddComponent<ChainsOnCreate>();
+        return true;
+    });
+    std::string error;
+    ASSERT_TRUE(w.LoadSceneNow(0, error)) << error;
+    EXPECT_TRUE(ChainsOnCreate::survived);
+    EXPECT_EQ(w.activeSceneIndex(), 0);
+    app.Step();
+    EXPECT_EQ(loads, (std::vector<int>{0, 1}));
+    EXPECT_EQ(w.activeSceneIndex(), 1);
+    EXPECT_TRUE(w.scene().Find("scene 1"));
+    EXPECT_EQ(w.scene().Find("scene 0"), nullptr);
+}
