@@ -285,6 +285,8 @@ void Animator::StartTransition(int index) {
 
 void Animator::Advance(float dt) {
     if (!controller_ || state_ < 0) return;
+    // An event may give us another controller: the one whose clip is firing lives to the end.
+    std::shared_ptr<AnimatorController> playing = controller_;
     if (!bound_) Bind();
     stopAdvance_ = false;
     if (playRequest_ >= 0) {
@@ -361,8 +363,9 @@ void Animator::FireEvents(const AnimationClip& clip, bool loop, double from, dou
             SendEvent(e);
             if (stopAdvance_) {
                 // Switched off (or sent elsewhere) by this event: resume right after it, so
-                // the events still ahead fire then and this one never again.
-                stateTime_ = at;
+                // the events still ahead fire then and this one never again. A new controller
+                // starts from its own beginning.
+                if (bound_) stateTime_ = at;
                 return;
             }
         }

@@ -312,3 +312,37 @@ TEST_F(AnimatorTest, AnEventThatSwitchesItsObjectOffHoldsTheRestForLater) {
 }
 
 }  // namespace
+
+namespace {
+// Gives its animator another controller when it receives "Swap".
+struct Swapper : Component {
+    std::shared_ptr<AnimatorController> next;
+    void Swap() { GetComponent<Animator>()->SetController(next); }
+};
+ZEL_COMPONENT(Swapper) {
+    r.Method("Swap", &Swapper::Swap);
+}
+struct Bystander : Component {
+    void Nothing() {}
+};
+ZEL_COMPONENT(Bystander) {
+    r.Method("Nothing", &Bystander::Nothing);
+}
+}  // namespace
+
+TEST_F(AnimatorTest, AnEventThatSwapsTheControllerStartsTheNewOneFromItsBeginning) {
+    Write("first.json", R"({"states": [{"name": "A", "clip": {"length": 1,
+        "events": [{"time": 0.4, "method": "Swap"}]}}]})");
+    Write("second.json", R"({"states": [{"name": "B", "clip": {"length": 1,
+        "events": [{"time": 0.1, "method": "Hit"}]}}]})");
+    GameObject* rig = nullptr;
+    Animator* a = MakeRig("first.json", &rig);
+    // The animator holds the only reference to the controller it plays, which the swap drops.
+    App().world().assets().Forget<AnimatorController>("first.json");
+    auto* swapper = rig->AddComponent<Swapper>();
+    swapper->next = Controller("second.json");
+    rig->AddComponent<Bystander>();  // the event goes on to it after the swap
+    App().Step(0.05f, 20);
+    EXPECT_TRUE(a->IsInState("B"));
+    EXPECT_EQ(log->Methods(), std::vector<std::string>{"Hit"});
+}
