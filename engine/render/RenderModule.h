@@ -99,6 +99,7 @@ private:
     int depth_ = 0;
     std::vector<std::pair<int, std::function<void(Camera&)>>> hooks_;
     int nextHook_ = 0;
+    int hooksRunning_ = 0;  // depth of walks over hooks_ (a hook may render a camera)
     Display* display_ = nullptr;
     std::string screenshotPath_, screenshotError_;
     bool screenshotWritten_ = false;

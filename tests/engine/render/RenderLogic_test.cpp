@@ -340,3 +340,20 @@ TEST(InstanceIds, EveryObjectHasItsOwn) {
 }
 
 }  // namespace
+
+TEST(RenderCallbacks, AHookMayRemoveItselfOrAddAnotherWhileItRuns) {
+    HeadlessApp app;
+    auto* go = app.Create("Cam");
+    go->AddComponent<Camera>();
+    auto& render = app.world().Module<RenderModule>();
+    std::vector<std::string> calls;
+    std::string label = "once";  // captured by value: lives in the hook itself
+    int once = 0;
+    once = render.AddCameraRenderedHook([&render, &calls, &once, label](Camera&) {
+        render.RemoveCameraRenderedHook(once);
+        for (int i = 0; i < 8; ++i) render.AddCameraRenderedHook([](Camera&) {});
+        calls.push_back(label);
+    });
+    app.Step(1.0f / 60.0f, 3);
+    EXPECT_EQ(calls, std::vector<std::string>{"once"});
+}
