@@ -235,3 +235,15 @@ TEST(ButtonSceneData, BindingsLoadFromSceneDataAndCallInOrder) {
         EXPECT_NE(err.find(c.expected), std::string::npos) << err;
     }
 }
+
+TEST_F(ButtonTest, AListenerMayAddListenersWhileItRuns) {
+    std::vector<std::string> heard;
+    // Two pointers: small enough to live inside the listener's own storage, in the list.
+    btn->AddListener([b = btn, &heard] {
+        for (int i = 0; i < 8; ++i) b->AddListener([&heard] { heard.push_back("later"); });
+        heard.push_back("first");
+    });
+    ui->PointerDown(kInside);
+    ui->PointerUp(kInside);
+    EXPECT_EQ(heard, std::vector<std::string>{"first"});  // the added ones wait for the next click
+}
