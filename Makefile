@@ -25,7 +25,7 @@ bench: build
 check-sanitize: deps
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS)
-	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j $(JOBS)
+	@ctest --preset sanitize -j $(JOBS)
 
 clean:
 	rm -rf build

@@ -17,9 +17,11 @@
 
 namespace zel::test {
 
-// The offscreen context lives from the first GPU test to the end of the program.
+// The offscreen context lives from the first GPU test to the end of the program, and is never
+// torn down: unloading Mesa at exit leaves dynamic-TLS records that crash the leak checker's
+// exit-time scan. A static pointer keeps it reachable, so it is not reported as a leak.
 inline Display& GpuDisplay() {
-    static std::unique_ptr<Display> d = [] {
+    static Display* d = [] {
         DisplayOptions o;
         o.headless = true;
         o.width = 64;
@@ -27,7 +29,7 @@ inline Display& GpuDisplay() {
         std::string error;
         auto disp = Display::Create(o, error);
         if (!disp) ADD_FAILURE() << "no offscreen GLES context: " << error;
-        return disp;
+        return disp.release();
     }();
     return *d;
 }
