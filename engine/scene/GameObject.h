@@ -76,6 +76,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool building_ = false;
+    bool tearingDown_ = false;  // inside Scene::DestroyNow
 };
 
 template <class T>

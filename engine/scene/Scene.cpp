@@ -193,7 +193,8 @@ bool Scene::MarkLateMembers(GameObject& root, std::vector<GameObject*>& tree) {
     now.clear();
     CollectSubtree(root, now);
     for (GameObject* g : now) {
-        if (!g->destroyPending_) {
+        if (!g->tearingDown_) {
+            g->tearingDown_ = true;
             g->destroyPending_ = true;
             tree.push_back(g);
             grew = true;
@@ -208,9 +209,12 @@ bool Scene::MarkLateMembers(GameObject& root, std::vector<GameObject*>& tree) {
 }
 
 void Scene::DestroyNow(GameObject& go) {
+    // An OnDestroy that destroys a member of the dying tree at once: the outer teardown owns it.
+    if (go.tearingDown_) return;
     std::vector<GameObject*> tree;
     CollectSubtree(go, tree);
     for (GameObject* g : tree) {
+        g->tearingDown_ = true;
         g->destroyPending_ = true;
         for (auto& c : g->components_) c->destroyPending_ = true;
     }

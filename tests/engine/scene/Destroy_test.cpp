@@ -75,3 +75,24 @@ TEST(Destroy, AChildTakenFromUnderADestroyedParentIsDestroyedToo) {
     EXPECT_EQ(Lifecycle::destroyed, 1);
     EXPECT_TRUE(app.scene().objects().empty());
 }
+
+namespace {
+// Destroys another member of its own dying tree at once from OnDestroy.
+struct SiblingWrecker : Component {
+    Ref<GameObject> sibling;
+    void OnDestroy() override { gameObject().scene().DestroyImmediate(sibling.get()); }
+};
+}  // namespace
+
+TEST(Destroy, ImmediateDestroyOfAMemberOfTheDyingTreeIsLeftToTheOuterTeardown) {
+    test::HeadlessApp app;
+    GameObject* root = app.Create("root");
+    GameObject* a = app.Create("a", &root->transform());
+    GameObject* b = app.Create("b", &root->transform());
+    a->AddComponent<SiblingWrecker>()->sibling = b;
+    Ref<GameObject> rb(b);
+    app.scene().DestroyImmediate(root);
+    EXPECT_TRUE(rb == nullptr);
+    EXPECT_TRUE(app.scene().objects().empty());
+    app.Step();
+}
