@@ -20,21 +20,37 @@ public:
         return s.nextId;
     }
     static void RemoveListener(int id) {
-        auto& v = State().listeners;
-        for (auto it = v.begin(); it != v.end(); ++it)
+        auto& s = State();
+        for (auto it = s.listeners.begin(); it != s.listeners.end(); ++it)
             if (it->first == id) {
-                v.erase(it);
+                // During a dispatch the entry is only emptied: the walk must not shift.
+                if (s.dispatching)
+                    it->second = nullptr;
+                else
+                    s.listeners.erase(it);
                 return;
             }
     }
     static void Dispatch(const SDL_Event& e) {
-        auto& v = State().listeners;
-        for (size_t i = 0; i < v.size(); ++i) v[i].second(e);
+        auto& s = State();
+        bool outer = !s.dispatching;
+        s.dispatching = true;
+        // A listener may add or remove listeners while it runs: call a copy, walk by index.
+        for (size_t i = 0; i < s.listeners.size(); ++i) {
+            if (!s.listeners[i].second) continue;
+            Listener l = s.listeners[i].second;
+            l(e);
+        }
+        if (outer) {
+            s.dispatching = false;
+            std::erase_if(s.listeners, [](const auto& p) { return !p.second; });
+        }
     }
 
 private:
     struct S {
         int nextId = 0;
+        bool dispatching = false;
         std::vector<std::pair<int, Listener>> listeners;
     };
     static S& State() {
