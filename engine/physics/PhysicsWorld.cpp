@@ -1115,53 +1115,31 @@ Mat4 PhysicsWorld::RenderMatrix(const Transform& t) const {
 
 // ---- registration ------------------------------------------------------------------------
 
-void PhysicsWorld::Register(Collider& c) {
+template <class T, class P>
+void PhysicsWorld::Link(T& owner, std::vector<std::unique_ptr<P>>& list, T* P::*back) {
     dirty_ = true;
-    if (c.proxy_) return;
-    auto p = std::make_unique<ColliderProxy>();
-    p->collider = &c;
-    c.proxy_ = p.get();
-    impl_->colliders.push_back(std::move(p));
+    if (owner.proxy_) return;
+    auto p = std::make_unique<P>();
+    (*p).*back = &owner;
+    owner.proxy_ = p.get();
+    list.push_back(std::move(p));
 }
 
-void PhysicsWorld::Unregister(Collider& c) {
+// The proxy stays, emptied, until the next sync sweeps it with its Bullet objects.
+template <class T, class P>
+void PhysicsWorld::Unlink(T& owner, T* P::*back) {
     dirty_ = true;
-    if (!c.proxy_) return;
-    c.proxy_->collider = nullptr;
-    c.proxy_ = nullptr;
+    if (!owner.proxy_) return;
+    owner.proxy_->*back = nullptr;
+    owner.proxy_ = nullptr;
 }
 
-void PhysicsWorld::Register(Rigidbody& b) {
-    dirty_ = true;
-    if (b.proxy_) return;
-    auto p = std::make_unique<BodyProxy>();
-    p->body = &b;
-    b.proxy_ = p.get();
-    impl_->bodies.push_back(std::move(p));
-}
-
-void PhysicsWorld::Unregister(Rigidbody& b) {
-    dirty_ = true;
-    if (!b.proxy_) return;
-    b.proxy_->body = nullptr;
-    b.proxy_ = nullptr;
-}
-
-void PhysicsWorld::Register(Joint& j) {
-    dirty_ = true;
-    if (j.proxy_) return;
-    auto p = std::make_unique<JointProxy>();
-    p->joint = &j;
-    j.proxy_ = p.get();
-    impl_->joints.push_back(std::move(p));
-}
-
-void PhysicsWorld::Unregister(Joint& j) {
-    dirty_ = true;
-    if (!j.proxy_) return;
-    j.proxy_->joint = nullptr;
-    j.proxy_ = nullptr;
-}
+void PhysicsWorld::Register(Collider& c) { Link(c, impl_->colliders, &ColliderProxy::collider); }
+void PhysicsWorld::Unregister(Collider& c) { Unlink(c, &ColliderProxy::collider); }
+void PhysicsWorld::Register(Rigidbody& b) { Link(b, impl_->bodies, &BodyProxy::body); }
+void PhysicsWorld::Unregister(Rigidbody& b) { Unlink(b, &BodyProxy::body); }
+void PhysicsWorld::Register(Joint& j) { Link(j, impl_->joints, &JointProxy::joint); }
+void PhysicsWorld::Unregister(Joint& j) { Unlink(j, &JointProxy::joint); }
 
 void PhysicsWorld::Register(Collider2D& c) {
     if (c.registered_) return;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/physics/Physics.h"
@@ -62,6 +63,11 @@ public:
     void MarkDirty() { dirty_ = true; }
 
 private:
+    // Shared by the Register / Unregister overloads: `back` is the proxy's pointer to its owner.
+    template <class T, class P>
+    void Link(T& owner, std::vector<std::unique_ptr<P>>& list, T* P::*back);
+    template <class T, class P>
+    void Unlink(T& owner, T* P::*back);
     // Brings Bullet in line with the scene: structure, layers, settings, moved objects.
     void SyncScene();
     struct Impl;
