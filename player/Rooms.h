@@ -52,7 +52,7 @@ inline Player* CurrentPlayer() {
 #endif
 }
 inline Tower* CurrentTower() {
-#if ZEL_PLAYER_HAS_GAME
+#if ZEL_PLAYER_HAS_GAME && ZEL_PLAYER_HAS_TOWER
     Level* l = CurrentLevel();
     return l ? l->currentTower.get() : nullptr;
 #else
