@@ -141,12 +141,15 @@ void Input::RunInputPhase() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             PlatformEvents::Dispatch(e);
-            HandleEvent(e);
+            if (devicesEnabled_) HandleEvent(e);
         }
     }
     // Swap so that input injected by the handlers below waits for the next frame.
     std::swap(actions_, injected_);
-    for (const Action& a : actions_) Apply(a);
+    for (const Action& a : actions_) {
+        if (observer_) observer_(a);
+        Apply(a);
+    }
     actions_.clear();
     BuildTouchList();
     DeliverDrags();

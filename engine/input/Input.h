@@ -73,6 +73,27 @@ public:
     void InjectFingerUp(int64_t fingerId, Vec2 pos);
     void InjectScroll(Vec2 delta);
 
+    // One pointer event as the input phase applies it, whether a device or an injector made it:
+    // what a recording keeps and a replay feeds back.
+    enum class ActionKind : uint8_t { Down, Move, Up, Scroll };
+    struct Action {
+        ActionKind kind;
+        bool mouse;
+        int button;
+        int64_t touchId;
+        int64_t fingerId;
+        Vec2 pos;  // pixels, bottom-left origin; the amount for Scroll
+    };
+    // Queues an event as it was observed, for the next input phase.
+    void InjectAction(const Action& a) { injected_.push_back(a); }
+    // Sees every event the input phase applies, in order, just before it is applied.
+    void SetActionObserver(std::function<void(const Action&)> observer) {
+        observer_ = std::move(observer);
+    }
+    // Off: the window's pointer events are dropped (a replay stands in for them); platform
+    // events such as closing or resizing the window still arrive.
+    void SetDevicesEnabled(bool on) { devicesEnabled_ = on; }
+
     // One SDL event into the pointer state (the pump calls this; exposed for tests). Mouse
     // events that SDL synthesises from touches are dropped: the touch itself counts.
     void HandleEvent(const SDL_Event& e);
@@ -94,15 +115,6 @@ protected:
     void RunInputPhase() override;
 
 private:
-    enum class ActionKind : uint8_t { Down, Move, Up, Scroll };
-    struct Action {
-        ActionKind kind;
-        bool mouse;
-        int button;
-        int64_t touchId;
-        int64_t fingerId;
-        Vec2 pos;
-    };
     struct Pointer {
         bool used = false;
         bool down = false;
@@ -145,6 +157,8 @@ private:
     std::vector<std::unique_ptr<Listener>> listeners_;  // stable while a handler runs
     int nextListenerId_ = 0;
     bool delivering_ = false;
+    bool devicesEnabled_ = true;
+    std::function<void(const Action&)> observer_;
 };
 
 }  // namespace zel

@@ -24,7 +24,7 @@ std::string CommandLine::Usage() {
     return "usage: zelvora [--scene game|water|trail] [--headless] [--null-renderer] [--frames N]\n"
            "               [--autoplay] [--screenshot FILE] [--data-dir DIR] [--seed N] "
            "[--gizmos]\n"
-           "               [--help] [--version]\n"
+           "               [--record FILE] [--replay FILE] [--state-hash] [--help] [--version]\n"
            "  --scene NAME       scene to start: game, water or trail\n"
            "  --headless         run without a window\n"
            "  --null-renderer    draw nothing (no GPU needed)\n"
@@ -34,6 +34,9 @@ std::string CommandLine::Usage() {
            "  --data-dir DIR     keep preferences, analytics log and device id in DIR\n"
            "  --seed N           seed the random numbers with N\n"
            "  --gizmos           draw debug lines\n"
+           "  --record FILE      write every input event of the run, with its frame, to FILE\n"
+           "  --replay FILE      play back the input recorded in FILE instead of the devices\n"
+           "  --state-hash       print a hash of the game state when the run ends\n"
            "  --help             show this text\n"
            "  --version          print the version\n";
 }
@@ -107,6 +110,14 @@ bool CommandLine::Parse(const std::vector<std::string>& args, Options& out, std:
         } else if (flag == "--data-dir") {
             if (!takeValue("a folder")) return false;
             o.dataDir = value;
+        } else if (flag == "--record") {
+            if (!takeValue("a file name")) return false;
+            o.record = value;
+        } else if (flag == "--replay") {
+            if (!takeValue("a file name")) return false;
+            o.replay = value;
+        } else if (flag == "--state-hash") {
+            if (!noValue(o.stateHash)) return false;
         } else if (flag == "--headless") {
             if (!noValue(o.headless)) return false;
         } else if (flag == "--null-renderer") {
@@ -125,6 +136,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, Options& out, std:
             return error = "unexpected argument '" + flag + "' (flags start with --)", false;
         }
     }
+    if (!o.record.empty() && o.record == o.replay)
+        return error = "--record and --replay name the same file '" + o.record + "'", false;
     out = std::move(o);
     return true;
 }

@@ -18,6 +18,9 @@ struct Options {
     bool hasSeed = false;
     uint32_t seed = 0;
     bool gizmos = false;
+    std::string record;  // write the run's input here
+    std::string replay;  // feed this recorded input instead of the devices
+    bool stateHash = false;
     bool help = false;
     bool version = false;
 };

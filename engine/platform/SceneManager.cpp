@@ -1,9 +1,13 @@
 // Scene changes by build index, checked when asked for and built at the end of the frame.
 #include "engine/platform/SceneManager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/run/World.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/scene/TypeRegistry.h"
 
 namespace zel {
 
@@ -47,7 +51,24 @@ bool SceneManager::Check(int buildIndex, SceneDesc& desc, std::string& error) {
                 std::to_string(sceneCount()) + ")";
         return false;
     }
-    return SceneLoader::ParseFile(world(), path, false, desc, error);
+    if (!SceneLoader::ParseFile(world(), path, false, desc, error)) return false;
+    return RunSceneChecks(desc, error);
+}
+
+bool SceneManager::RunSceneChecks(const SceneDesc& desc, std::string& error) {
+    std::vector<const TypeInfo*> seen;
+    for (const ObjectDesc& o : desc.objects)
+        for (const ComponentDesc& c : o.components) {
+            if (!c.type || !c.type->sceneCheck) continue;
+            if (std::find(seen.begin(), seen.end(), c.type) != seen.end()) continue;
+            seen.push_back(c.type);
+            std::string why;
+            if (!c.type->sceneCheck(desc, why)) {
+                error = desc.file + ": " + c.path + " (" + c.type->name + "): " + why;
+                return false;
+            }
+        }
+    return true;
 }
 
 bool SceneManager::LoadScene(int buildIndex) {

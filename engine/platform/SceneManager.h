@@ -35,6 +35,9 @@ public:
     // "scenes/<name>.json" for a build index; empty when out of range.
     std::string ScenePath(int buildIndex) const;
 
+    // The scene checks of the component types in `desc` (TypeBuilder::SceneCheck).
+    static bool RunSceneChecks(const SceneDesc& desc, std::string& error);
+
     // Reads project.json from the content folder into the world's settings (and fixed step).
     static bool LoadProjectSettings(World& world, std::string& error);
 

@@ -22,6 +22,8 @@ struct FieldInfo {
     std::function<bool(Component&, const Json&, LoadContext&, std::string& error)> read;
 };
 
+struct SceneDesc;
+
 struct MethodInfo {
     std::string name;
     std::function<void(Component&, const MethodArg&)> call;
@@ -35,6 +37,9 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     const TypeInfo* base = nullptr;  // fields and methods of a registered base class apply too
+    // What a scene holding this component must hold besides it (objects it finds by name):
+    // checked before the scene is built, so a gap is a load error, not a fault in play.
+    std::function<bool(const SceneDesc&, std::string& error)> sceneCheck;
 
     const FieldInfo* FindField(const std::string& n) const;
     const MethodInfo* FindMethod(const std::string& n) const;
@@ -87,6 +92,10 @@ public:
     }
     template <class B>
     TypeBuilder& Base();
+    TypeBuilder& SceneCheck(std::function<bool(const SceneDesc&, std::string& error)> check) {
+        t_.sceneCheck = std::move(check);
+        return *this;
+    }
 
 private:
     TypeInfo& t_;

@@ -10,7 +10,8 @@ TEST(CommandLine, ParsesEveryFlag) {
     std::string error;
     ASSERT_TRUE(CommandLine::Parse(
         {"--scene", "water", "--headless", "--null-renderer", "--frames", "120", "--autoplay",
-         "--screenshot", "out.png", "--data-dir", "/tmp/z", "--seed=42", "--gizmos"},
+         "--screenshot", "out.png", "--data-dir", "/tmp/z", "--seed=42", "--gizmos", "--record",
+         "a.replay", "--replay=b.replay", "--state-hash"},
         o, error))
         << error;
     EXPECT_EQ(o.scene, "water");
@@ -20,6 +21,9 @@ TEST(CommandLine, ParsesEveryFlag) {
     EXPECT_EQ(o.dataDir, "/tmp/z");
     EXPECT_TRUE(o.hasSeed);
     EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.record, "a.replay");
+    EXPECT_EQ(o.replay, "b.replay");
+    EXPECT_TRUE(o.stateHash);
     EXPECT_FALSE(o.help || o.version);
 
     Options d;
@@ -54,6 +58,9 @@ TEST(CommandLine, BadFlagsGiveOneLineErrors) {
         {{"--headless", "--headless"}, "flag '--headless' given twice"},
         {{"--data-dir"}, "flag '--data-dir' needs a folder"},
         {{"--screenshot"}, "flag '--screenshot' needs a file name"},
+        {{"--replay"}, "flag '--replay' needs a file name"},
+        {{"--state-hash=1"}, "flag '--state-hash' takes no value"},
+        {{"--record", "r", "--replay", "r"}, "--record and --replay name the same file 'r'"},
     };
     for (const Case& c : cases) {
         Options o;
@@ -68,8 +75,8 @@ TEST(CommandLine, BadFlagsGiveOneLineErrors) {
 
 TEST(CommandLine, UsageListsEveryFlag) {
     std::string u = CommandLine::Usage();
-    for (const char* f :
-         {"--scene", "--headless", "--null-renderer", "--frames", "--autoplay", "--screenshot",
-          "--data-dir", "--seed", "--gizmos", "--help", "--version"})
+    for (const char* f : {"--scene", "--headless", "--null-renderer", "--frames", "--autoplay",
+                          "--screenshot", "--data-dir", "--seed", "--gizmos", "--record",
+                          "--replay", "--state-hash", "--help", "--version"})
         EXPECT_NE(u.find(f), std::string::npos) << f;
 }

@@ -31,6 +31,17 @@ int ProbeManager::created = 0;
 
 ZEL_COMPONENT(ProbeManager) {}
 
+// Finds an object named "Partner" in play, so a scene without one is refused when it loads.
+struct NeedsPartner : Component {};
+ZEL_COMPONENT(NeedsPartner) {
+    r.SceneCheck([](const SceneDesc& d, std::string& error) {
+        for (const ObjectDesc& o : d.objects)
+            if (o.name == "Partner") return true;
+        error = "no object named \"Partner\"";
+        return false;
+    });
+}
+
 struct SceneManagerTest : ::testing::Test {
     test::HeadlessApp app{[] {
         WorldOptions o;
@@ -39,7 +50,7 @@ struct SceneManagerTest : ::testing::Test {
     }()};
     SceneManager& sm = app.world().Module<SceneManager>();
     void SetUp() override {
-        app.world().settings().scenes = {"reload_a", "reload_b", "broken"};
+        app.world().settings().scenes = {"reload_a", "reload_b", "broken", "needs_partner"};
         ProbeManager::II = nullptr;
         ProbeManager::created = 0;
     }
@@ -142,4 +153,16 @@ TEST_F(SceneManagerTest, LoadNowFromInsideAFrameWaitsForItsEnd) {
         EXPECT_EQ(app.scene().Find("Loader"), nullptr);
         app.Step(1.0f / 60.0f, 2);
     }
+}
+
+TEST_F(SceneManagerTest, AComponentsSceneCheckRefusesTheSceneAndNamesWhatIsMissing) {
+    std::string error;
+    ASSERT_TRUE(sm.LoadSceneNow(0, error)) << error;
+    EXPECT_FALSE(sm.LoadSceneNow(3, error));
+    EXPECT_NE(error.find("needs_partner.json: /objects/0/components/0 (NeedsPartner): no object "
+                         "named \"Partner\""),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(app.scene().Find("MarkerA"));
+    EXPECT_FALSE(app.scene().Find("MarkerN"));
 }

@@ -1,0 +1,59 @@
+// A run's input on file: every pointer event the input phase applied, with its frame number, and
+// the frame times that are not the run's usual one, so that a replay steps the same frames and
+// feeds the same events in place of the devices.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+namespace zel {
+
+class World;
+
+class InputRecording {
+public:
+    // Bumped whenever the file layout changes; older files are refused, never guessed at.
+    static constexpr int kFormatVersion = 1;
+
+    struct Event {
+        long frame;  // World::time.frameCount of the frame whose input phase applied it
+        Input::Action action;
+    };
+    // From `frame` on, frames last `seconds` (until the next entry).
+    struct FrameTime {
+        long frame;
+        float seconds;
+    };
+
+    std::string programVersion;  // the program that recorded; a replay must be run by the same
+    std::string scene;
+    bool hasSeed = false;
+    uint32_t seed = 0;
+    int screenWidth = 0, screenHeight = 0;
+    long frames = 0;  // how many frames the run lasted
+    std::vector<FrameTime> frameTimes;
+    std::vector<Event> events;
+
+    // Recording: events come from the input's observer (with the world's current frame),
+    // frame times from the loop, once before each frame; the screen size is taken here.
+    void Attach(World& world);
+    void NoteFrame(long frame, float seconds);
+
+    // Replay: the recorded time of a frame, and its events queued on the input before the frame
+    // runs. `cursor` walks the events in order; frames must be asked for in increasing order.
+    float FrameSeconds(long frame) const;
+    void Feed(Input& input, long frame, size_t& cursor) const;
+
+    std::string Serialize() const;
+    // False with a message that names the file, and the line where there is one, for a file
+    // that is missing, damaged, cut short or from another format or program version.
+    bool Parse(const std::string& text, const std::string& fileName, std::string& error);
+    bool Save(const std::filesystem::path& path, std::string& error) const;
+    bool Load(const std::filesystem::path& path, std::string& error);
+};
+
+}  // namespace zel

@@ -1,0 +1,38 @@
+// Level: one run at one tower. Builds the player and the tower for the stored level number
+// once before its first frame and again on every restart; the camera rig stays.
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+namespace zel {
+
+class Player;
+class Tower;
+class CameraParent;
+
+class Level : public Component {
+public:
+    Ref<Player> currentPlayer;
+    Ref<Tower> currentTower;
+    // Scene data, or found at the first build; never replaced by a restart.
+    Ref<CameraParent> currentCamera;
+
+    void OnCreate() override;
+    void Start() override;
+
+    // Replaces the player and the tower with new ones for the stored level number.
+    void RestartLevel();
+
+    // The tower template a stored level number selects: past the last template the list
+    // starts again from the first; a negative number (only an edited file holds one) is 0.
+    static int TowerIndex(int levelNumber, int templateCount);
+
+private:
+    void BuildLevel();
+    // Copies of templates that carry no Player / Tower yet (stand-ins while those land).
+    Ref<GameObject> standInPlayer_;
+    Ref<GameObject> standInTower_;
+};
+
+}  // namespace zel

@@ -1,0 +1,40 @@
+// M_Menu: shows a chosen stack of up to five menu screens in slot order and hides the others,
+// and opens the store page and the support mail.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/Manager.h"
+
+namespace zel {
+
+class M_Menu : public Manager<M_Menu, ManagerStore::LookupOnly> {
+public:
+    // Only its comparison with 0 matters: with 0 ChooseScene hides nothing.
+    float animationTime = 0.1f;
+    // The selection: the screen shown in each slot, -1 for an empty slot. Static, so a reload
+    // of the scene keeps it until the game controller chooses again.
+    static inline int SelectedSN00 = -1;
+    static inline int SelectedSN01 = -1;
+    static inline int SelectedSN02 = -1;
+    static inline int SelectedSN03 = -1;
+    static inline int SelectedSN04 = -1;
+    // The screen table; a screen's number is its position here.
+    std::vector<Ref<GameObject>> Scenes_00;
+
+    void ChooseScene(int ssn0, int ssn1, int ssn2, int ssn3, int ssn4);
+    void ChooseSceneMultiple(int ssn);
+    void GoToBackScene();
+    void SetActive(int ii, bool isActive, float aniTime);
+
+    void RateButtonClick();
+    void SendMailClick();
+    static std::string MyEscapeURL(const std::string& url);
+
+    // The store page and the support mail link as they are opened.
+    static std::string StoreURL();
+    static std::string SupportMailURL();
+};
+
+}  // namespace zel

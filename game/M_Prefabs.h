@@ -1,0 +1,20 @@
+// M_Prefabs: the player and tower templates of the scene; one tower template per level.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/scene/Template.h"
+#include "game/Manager.h"
+
+namespace zel {
+
+class M_Prefabs : public Manager<M_Prefabs, ManagerStore::OnCreate, ManagerMissing::Tolerated> {
+public:
+    // Only the first entry is used.
+    std::vector<std::shared_ptr<Template>> PlayerPrefabs;
+    // In level order.
+    std::vector<std::shared_ptr<Template>> TowerPrefabs;
+};
+
+}  // namespace zel

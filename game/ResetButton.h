@@ -1,0 +1,13 @@
+// ResetButton: wipes every stored preference and starts the game again from its first scene.
+#pragma once
+
+#include "engine/scene/Component.h"
+
+namespace zel {
+
+class ResetButton : public Component {
+public:
+    void ResetScene();
+};
+
+}  // namespace zel

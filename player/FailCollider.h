@@ -1,0 +1,13 @@
+// FailCollider: below everything. A character that falls into it goes limp and loses the level.
+#pragma once
+
+#include "engine/scene/Component.h"
+
+namespace zel {
+
+class FailCollider : public Component {
+public:
+    void OnTriggerEnter(Collider& other) override;
+};
+
+}  // namespace zel

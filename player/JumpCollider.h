@@ -1,0 +1,20 @@
+// JumpCollider: a trampoline's landing zone. A descending character that reaches it starts a
+// landing and loads the trampoline's spring.
+#pragma once
+
+#include "engine/scene/Component.h"
+
+namespace zel {
+
+class Trampoline;
+class TrampolineMesh;
+
+class JumpCollider : public Component {
+public:
+    Ref<Trampoline> trampoline;
+    Ref<TrampolineMesh> trampolineMesh;
+
+    void OnTriggerEnter(Collider& other) override;
+};
+
+}  // namespace zel
