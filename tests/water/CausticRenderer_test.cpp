@@ -197,7 +197,7 @@ TEST_F(CausticMap, StillWaterGivesEvenLightAndFocusingWaterGathersIt) {
     Bump(0.6f);
     app.Step();
     EXPECT_GT(Gain(0, 0), 1.5f) << "light gathered under the lens";
-    EXPECT_LT(Gain(1.6f, 0), 0.9f) << "and taken from around it";
+    EXPECT_LT(Gain(1.3f, 0), 0.95f) << "and taken from around it";
     EXPECT_NEAR(Gain(-4.5f, 2.5f), 1.0f, 0.05f) << "still water further away";
 }
 

@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/Camera.h"
-#include "engine/render/RenderTexture.h"
-#include "engine/render/Shader.h"
-#include "support/HeadlessApp.h"
+#include "../engine/render/RenderTestSupport.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -113,6 +112,56 @@ TEST_F(Sun, WithoutACameraOneIsAddedAndTheMapGoesWithTheComponent) {
     app.scene().Destroy(sun);
     app.Step();
     EXPECT_TRUE(map.expired());
+}
+
+}  // namespace
+
+namespace {
+
+// On the GPU: a cube over a floor, both drawn with the underwater receiving shader, lit by a sun
+// falling steeply towards +z; a camera straight above looks at the floor beside the cube.
+TEST(SunShadow, TheFloorIsDarkWhereTheCubeHidesTheSun) {
+    GpuDisplay();
+    HeadlessApp app;
+    auto receiver = std::make_shared<Material>("Water/Underwater");
+    receiver->SetColor(Color(1, 1, 1, 1));
+    receiver->SetFloat("_CausticStrength", 0.0f);
+    GameObject* floor = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Plane, "Floor");
+    floor->GetComponent<MeshRenderer>()->SetSharedMaterial(receiver);
+    GameObject* cube = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube, "Cube");
+    cube->transform().SetPosition({0, 1.5f, 0});
+    cube->GetComponent<MeshRenderer>()->SetSharedMaterial(receiver);
+
+    GameObject* sunGo = app.Create("Sun");
+    sunGo->transform().SetEulerAngles({60, 0, 0});
+    sunGo->transform().SetPosition(-sunGo->transform().Forward() * 10.0f);
+    auto* sun = sunGo->AddComponent<SunLight>();
+    sun->shadowMapSize = 256;
+    sun->bias = 0.005f;
+    sun->near = 0.3f;
+    sun->far = 20.0f;
+    sun->size = 6.0f;
+    sun->aspect = 1.0f;
+    sun->color = Color(1, 1, 1, 1);
+    sun->intensity = 1.0f;
+    sun->shadowMapRenderShader = Shader::Find("Hidden/ShadowMapRender");
+
+    GameObject* camGo = app.Create("Main");
+    camGo->transform().SetPosition({0, 8, 0});
+    camGo->transform().SetEulerAngles({90, 0, 0});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->depth = 1;  // after the light camera
+    auto image = std::make_shared<RenderTexture>(64, 64, 24);
+    cam->SetTargetTexture(image);
+    app.Step(1.0f / 60, 2);
+    auto at = [&](const Vec3& world) {
+        Vec3 v = cam->WorldToViewportPoint(world);
+        return ReadPixel(image.get(), static_cast<int>(v.x * 64), static_cast<int>(v.y * 64)).r;
+    };
+    float shadowed = at({0, 0, 1.2f}), lit = at({0, 0, -1.5f}), litSide = at({2.5f, 0, 1.2f});
+    EXPECT_GT(lit, 0.3f);
+    EXPECT_NEAR(litSide, lit, 0.05f);
+    EXPECT_LT(shadowed, lit * 0.6f) << "shadowed " << shadowed << ", lit " << lit;
 }
 
 }  // namespace
