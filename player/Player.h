@@ -5,20 +5,19 @@
 
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Math.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/run/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "engine/tween/TweenHandle.h"
+#include "game/LevelInfoUI.h"
 
 namespace zel {
 
-class Animator;
-class ParticleSystem;
-class Rigidbody;
 class Trampoline;
 class TowerObject;
-class LevelInfoUI;
 
 class Player : public Component {
 public:
@@ -105,8 +104,6 @@ private:
     float baseJumpVelocity = 8.0f;
     float jumpIncrement = 1.0f;
     float fallMultiplier = 1.5f;
-
-    TweenHandle blendTween_;
 };
 
 }  // namespace zel

@@ -1,0 +1,17 @@
+// FollowBodyPart: copies the followed bone's world pose every frame.
+#include "player/FollowBodyPart.h"
+
+#include "engine/scene/TypeRegistry.h"
+
+namespace zel {
+
+void FollowBodyPart::Follow() {
+    if (Transform* bone = bodyPartToFollow.get())
+        transform().SetPositionAndRotation(bone->position(), bone->rotation());
+}
+
+ZEL_COMPONENT(FollowBodyPart) {
+    r.Field("bodyPartToFollow", &FollowBodyPart::bodyPartToFollow);
+}
+
+}  // namespace zel

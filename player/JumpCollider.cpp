@@ -1,0 +1,37 @@
+// JumpCollider: starts a landing when a descending character reaches the trampoline.
+#include "player/JumpCollider.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/TypeRegistry.h"
+#include "player/Player.h"
+#include "player/Rooms.h"
+
+namespace zel {
+
+void JumpCollider::OnTriggerEnter(Collider& other) {
+    if (!other.gameObject().CompareTag("Player")) return;
+    Player* p = CurrentPlayer();
+    if (!p || p->isJumping || p->isFalling || !p->rb) return;
+    if (p->rb->velocity().y > 0) return;
+#if ZEL_PLAYER_HAS_TOWER
+    Trampoline* t = trampoline.get();
+    if (!t) return;
+    // Below the trampoline now and at the end of the last frame: it came from underneath.
+    float b = t->body ? t->body->transform().position().y : t->transform().position().y;
+    float y = p->rb->transform().position().y;
+    if (y < b && p->previousPosition.y < b) return;
+    p->InitializeJump(t);
+    if (trampolineMesh) trampolineMesh->ToggleSpringColliderLayer(true);
+#endif
+}
+
+ZEL_COMPONENT(JumpCollider) {
+#if ZEL_PLAYER_HAS_TOWER
+    r.Field("trampoline", &JumpCollider::trampoline);
+    r.Field("trampolineMesh", &JumpCollider::trampolineMesh);
+#endif
+}
+
+}  // namespace zel
