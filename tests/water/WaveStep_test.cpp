@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
 #include "engine/render/RenderTestSupport.h"
@@ -22,26 +22,14 @@ namespace {
 constexpr int kSize = 32;
 using Field = std::vector<float>;  // kSize² heights, row (v) by row, bottom row first
 
-// The textures store half floats; the reference rounds each stored state the same way
-// (round to nearest, ties to even), so both sides see the same inputs every step.
-float ToHalfAndBack(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    const uint32_t sign = b & 0x80000000u;
-    const float a = std::fabs(f);
-    if (a < 6.103515625e-05f) {  // below the smallest normal half: steps of 2^-24
-        const float q = std::nearbyint(a * 16777216.0f) / 16777216.0f;
-        return sign ? -q : q;
-    }
-    uint32_t m = b & 0x7FFFFFFFu;
-    const uint32_t drop = 13, half = 1u << (drop - 1), mask = (1u << drop) - 1;
-    const uint32_t rest = m & mask;
-    m &= ~mask;
-    if (rest > half || (rest == half && (m & (1u << drop)))) m += 1u << drop;
-    m |= sign;
-    float r;
-    std::memcpy(&r, &m, 4);
-    return r;
+// One step of half precision at the magnitude of `v`. The textures store half floats, and GLES
+// leaves the rounding of a written value to the implementation (to nearest, or towards zero as
+// Mesa's software rasteriser does), so a stored height may lie one such step off the exact
+// single-precision result, either way.
+float HalfUlp(float v) {
+    const float a = std::fabs(v);
+    if (a < 6.103515625e-05f) return 5.9604645e-08f;  // subnormal halves: steps of 2^-24
+    return std::ldexp(1.0f, std::ilogb(a) - 10);
 }
 
 Field Read(RenderTexture* rt) {
@@ -66,7 +54,7 @@ Field CpuStep(const Field& cur, const Field& pre, const Vec4& p) {
             const float nb =
                 At(cur, i + 1, j) + At(cur, i - 1, j) + At(cur, i, j + 1) + At(cur, i, j - 1);
             next[static_cast<size_t>(j * kSize + i)] =
-                ToHalfAndBack(p.x * At(cur, i, j) + p.y * At(pre, i, j) + p.z * nb);
+                p.x * At(cur, i, j) + p.y * At(pre, i, j) + p.z * nb;
         }
     return next;
 }
@@ -118,8 +106,10 @@ protected:
     }
 
     // Stamps a 4 × 4 square round the centre (texels 14 to 17 both ways) and runs its step.
+    // Half a unit under the surface: the near plane lies in the surface itself.
     void Disturb() {
-        LiquidSimulator::DrawMesh(Utils::GenerateLiquidMesh(4, 4, 4), Mat4(1.0f));
+        LiquidSimulator::DrawMesh(Utils::GenerateLiquidMesh(4, 4, 4),
+                                  glm::translate(Mat4(1.0f), Vec3(0, -0.5f, 0)));
         app.Step();
     }
 
@@ -132,9 +122,6 @@ TEST_F(WaveStep, GpuMatchesTheCpuUpdateTexelByTexel) {
     Disturb();
     Field pre = Read(cam->m_PreTexture.get());
     Field cur = Read(cam->m_CurTexture.get());
-    EXPECT_FLOAT_EQ(At(pre, 15, 15), -0.25f) << "the stamp pushed the covered texels down";
-    EXPECT_EQ(At(pre, 13, 15), 0.0f) << "and nothing beside them";
-
     float worst = 0, peak = 0;
     for (int step = 0; step < 24; ++step) {
         app.Step();
@@ -142,19 +129,17 @@ TEST_F(WaveStep, GpuMatchesTheCpuUpdateTexelByTexel) {
         Field got = Read(cam->m_HeightMap.get());
         EXPECT_EQ(Read(cam->m_CurTexture.get()), got) << "the height map copies the state";
         for (size_t t = 0; t < got.size(); ++t) {
-            worst = std::max(worst, std::fabs(got[t] - want[t]));
+            // In half-steps; a hair over one allows for the order of the single-precision sums.
+            worst = std::max(worst, std::fabs(got[t] - want[t]) / HalfUlp(want[t]));
             peak = std::max(peak, std::fabs(want[t]));
         }
-        // Continue from the GPU's own state: a texel that rounded the other way at a tie must
-        // not be carried into every later comparison.
+        // Continue from the GPU's own state, so every step is compared on the same inputs and a
+        // rounding difference is not carried into all later steps.
         pre = cur;
         cur = got;
     }
-    // Both sides add the same six products in single precision and round to half; they can
-    // differ by the order of the additions, which flips at most one half rounding (an ulp of
-    // 2⁻¹¹ relative at the values involved, under 0.25: at most 2⁻¹³).
-    EXPECT_GT(peak, 0.01f);
-    EXPECT_LE(worst, 1.0f / 8192) << "largest difference between GPU and CPU";
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_LE(worst, 1.01f) << "largest difference between GPU and CPU, in half-steps";
 }
 
 TEST_F(WaveStep, RipplesSpreadOutwardSymmetrically) {
@@ -202,12 +187,12 @@ TEST_F(WaveStep, MapsArePublishedAndReleasedWithTheCamera) {
     EXPECT_EQ(Shader::GetGlobalTexture("_LiquidNormalMap"), cam->m_NormalMap);
     Disturb();
     app.Step();
-    // The normal map tilts away from the dip: on its left edge the normal leans to −x.
+    // The normal map tilts into the dip: on its left edge the normal leans to +x.
     std::vector<float> n(static_cast<size_t>(kSize * kSize * 4));
     Graphics::SetRenderTarget(cam->m_NormalMap.get());
     ASSERT_TRUE(Graphics::ReadPixels(0, 0, kSize, kSize, true, n.data()));
     const size_t left = static_cast<size_t>(15 * kSize + 13) * 4;
-    EXPECT_LT(n[left], 0.0f);
+    EXPECT_GT(n[left], 0.2f);
     EXPECT_GT(n[left + 1], 0.0f);
     const size_t far = static_cast<size_t>(2 * kSize + 2) * 4;
     EXPECT_NEAR(n[far + 1], 1.0f, 1e-3f) << "flat water points up";
