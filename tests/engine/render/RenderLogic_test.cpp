@@ -188,6 +188,21 @@ ENDGLSL
     EXPECT_FALSE(Shader::Parse("// nothing\n", "empty.glsl", error));
 }
 
+// Every kind of blank line between statements is skipped, whatever character makes it blank.
+TEST(ShaderFiles, LinesOfOnlyBlanksAreSkipped) {
+    for (const char* blank : {"\v", "\f", " \v\t", "\f\r", "\t \v \f"}) {
+        SCOPED_TRACE(testing::PrintToString(blank));
+        const std::string b = blank;
+        std::string error;
+        auto s = Shader::Parse("Shader \"T\"\n" + b + "\nPass\n" + b + "\n  Cull Front\n" + b +
+                                   "\nGLSL\nvoid main() {}\n" + b + "ENDGLSL" + b + "\n" + b + "\n",
+                               "blank.glsl", error);
+        ASSERT_TRUE(s) << error;
+        ASSERT_EQ(s->passCount(), 1);
+        EXPECT_EQ(s->pass(0).state.cull, CullMode::Front);
+    }
+}
+
 TEST(ShaderFiles, FoundByNameInContent) {
     HeadlessApp app;
     for (const char* n : {"Lit", "Unlit/Color", "Hidden/BlitCopy", "Hidden/Lines"})
