@@ -287,7 +287,7 @@ def main(argv):
                   "%d trampolines, %d obstacles. Do not edit by hand; change the generator." %
                   (len(t), len(o))]
         (out / ("Level_%02d.json" % number)).write_text(
-            dump("Level_%02d" % number, header, tower_file("Tower", t, o, design)))
+            dump("Level_%02d" % number, header, tower_file("Level_%02d" % number, t, o, design)))
         print("Level_%02d: difficulty %.2f, %2d trampolines, %2d obstacles%s" %
               (number, d, len(t), len(o), ", " + design if design else ""))
     return 0
