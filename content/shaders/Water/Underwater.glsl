@@ -1,5 +1,5 @@
-// Lit surfaces of the pool and what swims in it: tiles (or a plain colour), the sun's shadow
-// from its shadow map, and below the water plane the caustic pattern, fading with depth.
+// Lit surfaces of the pool and what floats in it: main colour and texture, the sun's shadow from
+// its shadow map, and below the water plane the caustic pattern, fading with depth.
 Shader "Water/Underwater"
 Tags RenderType=Opaque Queue=Geometry
 Pass Forward
@@ -8,8 +8,7 @@ Pass Forward
   ZWrite On
 GLSL
 uniform vec4 _Color;
-uniform vec4 _GroutColor;
-uniform float _TileSize;  // 0: no tiles
+uniform sampler2D _MainTex;
 uniform float _CausticStrength;
 uniform float _RefractionRatio;
 
@@ -30,9 +29,13 @@ uniform float _CausticIntensity;
 #ifdef ZEL_VERTEX
 out vec3 vNormal;
 out vec3 vWorld;
+out vec2 vUV;
+out vec4 vColor;
 void main() {
     vec4 world = zel_ObjectToWorld * vec4(zel_Position, 1.0);
     vWorld = world.xyz;
+    vUV = zel_UV;
+    vColor = zel_Color;
     vNormal = mat3(transpose(zel_WorldToObject)) * zel_Normal;
     gl_Position = zel_MatrixVP * world;
 }
@@ -40,6 +43,8 @@ void main() {
 #ifdef ZEL_FRAGMENT
 in vec3 vNormal;
 in vec3 vWorld;
+in vec2 vUV;
+in vec4 vColor;
 
 bool HasSun() { return internalProjectionParams.z > 0.0; }
 
@@ -78,15 +83,7 @@ float Caustic(vec3 world, vec3 lightTravel) {
 }
 
 void main() {
-    vec3 albedo = _Color.rgb;
-    if (_TileSize > 0.0) {
-        // Grout lines on the two axes that lie across the surface.
-        vec3 an = abs(normalize(vNormal));
-        vec2 p = an.y > 0.5 ? vWorld.xz : (an.x > 0.5 ? vWorld.zy : vWorld.xy);
-        vec2 f = abs(fract(p / _TileSize) - 0.5);
-        float edge = smoothstep(0.44, 0.47, max(f.x, f.y));
-        albedo = mix(albedo, _GroutColor.rgb, edge);
-    }
+    vec3 albedo = (_Color * texture(_MainTex, vUV) * vColor).rgb;
     vec3 travel = HasSun() ? normalize(internalWorldLightPos.xyz) : -normalize(zel_LightDir.xyz);
     vec3 lightColor = HasSun() ? internalWorldLightColor.rgb : zel_LightColor.rgb;
     vec3 n = normalize(vNormal);

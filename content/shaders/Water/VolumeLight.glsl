@@ -76,7 +76,8 @@ void main() {
     float wallDist = length(toWall);
     vec3 dir = toWall / wallDist;
     // Where the ray enters the box (slab test); from inside, at the eye.
-    vec3 inv = 1.0 / (abs(dir) < vec3(1e-6) ? sign(dir + 1e-9) * 1e-6 : dir);
+    vec3 safe = mix(dir, vec3(1e-6), lessThan(abs(dir), vec3(1e-6)));
+    vec3 inv = 1.0 / safe;
     vec3 t0 = (_BoundsMin.xyz - eye) * inv, t1 = (_BoundsMax.xyz - eye) * inv;
     float enter = max(max(min(t0.x, t1.x), min(t0.y, t1.y)), min(t0.z, t1.z));
     enter = clamp(enter, 0.0, wallDist);
