@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
 
-.PHONY: deps configure build play test bench check-sanitize clean
+.PHONY: deps configure build play test bench check-sanitize fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -26,6 +26,11 @@ check-sanitize: deps
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS)
 	@ctest --preset sanitize -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS (clang, libFuzzer, address + undefined sanitizers).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 
 #if __has_include("player/Player.h")
+#include "game/LevelInfoUI.h"
 #include "player/Player.h"
 #define ZEL_HAS_PLAYER 1
 #else

@@ -349,14 +349,15 @@ void Animator::AdvanceState(double seconds, const double* landAt) {
 void Animator::FireEvents(const AnimationClip& clip, bool loop, double from, double to,
                           bool inclusive) {
     const double len = clip.length();
-    long first = 0, last = 0;
+    // Cycle numbers stay in double: a clip of a few nanoseconds puts them far beyond any integer.
+    double first = 0, last = 0;
     if (loop && len > 0) {
-        first = static_cast<long>(std::floor(from / len));
-        last = static_cast<long>(std::floor(to / len));
-        first = std::max(first, last - kMaxLoopsPerStep);
+        last = std::floor(to / len);
+        first = std::max(std::floor(from / len), last - kMaxLoopsPerStep);
     }
-    for (long cycle = first; cycle <= last; ++cycle) {
-        const double base = static_cast<double>(cycle) * len;
+    const long cycles = static_cast<long>(std::min(last - first, double(kMaxLoopsPerStep)));
+    for (long k = 0; k <= cycles; ++k) {
+        const double base = (first + static_cast<double>(k)) * len;
         for (const AnimationClip::Event& e : clip.events()) {
             double at = base + static_cast<double>(e.time);
             if (at < from || (at == from && !inclusive) || at > to) continue;

@@ -30,6 +30,14 @@ const char* ToString(LogLevel level) {
     return "?";
 }
 
+std::string Excerpt(std::string_view text, size_t max) {
+    if (text.size() <= max) return std::string(text);
+    size_t cut = max;
+    // Never split a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 void Log::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     if (level >= s.printLevel) {

@@ -50,4 +50,8 @@ private:
 
 const char* ToString(LogLevel level);
 
+// `text` for a message, cut to about `max` bytes with the full length named, so a
+// hostile value of megabytes never lands whole in a log line.
+std::string Excerpt(std::string_view text, size_t max = 64);
+
 }  // namespace zel

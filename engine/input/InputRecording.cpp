@@ -283,6 +283,7 @@ bool InputRecording::Load(const std::filesystem::path& path, std::string& error)
         case AtomicFile::ReadStatus::Missing:
             error = "replay file '" + path.string() + "' does not exist";
             return false;
+        case AtomicFile::ReadStatus::Denied:
         case AtomicFile::ReadStatus::Failed:
             error = "replay file '" + path.string() + "' cannot be read: " + error;
             return false;

@@ -200,6 +200,7 @@ const std::string& Application::DeviceId() {
         }
         case AtomicFile::ReadStatus::Missing:
             break;
+        case AtomicFile::ReadStatus::Denied:
         case AtomicFile::ReadStatus::Failed:
             Log::Error("device id: " + error + "; using a new id for this run only");
             deviceId_ = NewDeviceId();

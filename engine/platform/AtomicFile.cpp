@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace zel {
 namespace {
@@ -15,16 +19,40 @@ std::string Describe(const char* what, const std::filesystem::path& p, int err) 
     return std::string(what) + " " + p.string() + ": " + std::strerror(err);
 }
 
+std::string TempPrefix() {
+    return ".tmp." + std::to_string(::getpid()) + ".";
+}
+
 }  // namespace
+
+void AtomicFile::RemoveStaleTemporaries(const std::filesystem::path& path) {
+    const std::string prefix = path.filename().string() + ".tmp.";
+    std::error_code ec;
+    std::filesystem::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const size_t dot = rest.find('.');
+        if (dot == 0 || dot == std::string::npos || rest.find_first_not_of("0123456789") != dot)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::strtol(rest.c_str(), nullptr, 10));
+        // A temporary of a live process (this one, or a second instance) may be in flight.
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::filesystem::remove(entry.path(), ec);
+    }
+}
 
 AtomicFile::ReadStatus AtomicFile::Read(const std::filesystem::path& path, std::string& out,
                                         std::string& error) {
     out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return ReadStatus::Missing;
-        error = Describe("cannot open", path, errno);
-        return ReadStatus::Failed;
+        const int err = errno;
+        if (err == ENOENT) return ReadStatus::Missing;
+        error = Describe("cannot open", path, err);
+        return err == EACCES || err == EPERM ? ReadStatus::Denied : ReadStatus::Failed;
     }
     char buf[4096];
     for (;;) {
@@ -44,12 +72,18 @@ AtomicFile::ReadStatus AtomicFile::Read(const std::filesystem::path& path, std::
 
 bool AtomicFile::Write(const std::filesystem::path& path, std::string_view text,
                        std::string& error) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = Describe("cannot create", tmp, errno);
-        return false;
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path tmp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        tmp = path;
+        tmp += TempPrefix() + std::to_string(counter.fetch_add(1));
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int err = errno;
+        if (fd < 0 && (err != EEXIST || attempt == 100)) {
+            error = Describe("cannot create", tmp, err);
+            return false;
+        }
     }
     auto fail = [&](const char* what, int err) {
         error = Describe(what, tmp, err);

@@ -10,12 +10,16 @@ namespace zel {
 
 class AtomicFile {
 public:
-    enum class ReadStatus { Ok, Missing, Failed };
-    // Reads the whole file; on Failed, `error` says why.
+    // Denied: the file exists but this process may not read it (it is not damaged).
+    enum class ReadStatus { Ok, Missing, Denied, Failed };
+    // Reads the whole file; on Denied or Failed, `error` says why.
     static ReadStatus Read(const std::filesystem::path& path, std::string& out, std::string& error);
-    // Writes `text` to `path` + ".tmp", fsyncs it, renames it over `path` and fsyncs the folder.
-    // On failure the old file is untouched, the temporary is removed and `error` names the step.
+    // Writes `text` to a temporary "<path>.tmp.<pid>.<n>" of its own (so two processes never
+    // share one), fsyncs it, renames it over `path` and fsyncs the folder. On failure the old
+    // file is untouched, the temporary is removed and `error` names the step.
     static bool Write(const std::filesystem::path& path, std::string_view text, std::string& error);
+    // Removes temporaries of `path` left by processes that no longer run (killed mid-write).
+    static void RemoveStaleTemporaries(const std::filesystem::path& path);
 };
 
 }  // namespace zel

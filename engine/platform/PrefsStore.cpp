@@ -37,8 +37,48 @@ uint32_t Crc32(std::string_view s) {
 std::string ValuesText(const Values& v) {
     nlohmann::json j = nlohmann::json::object();
     for (const auto& [k, n] : v) j[k] = n;
-    // Keys that are not valid UTF-8 are written with replacement characters rather than lost.
+    // Keys are checked on the way in; should a bad byte slip through, Save's read-back check
+    // refuses the text rather than this throwing.
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A JSON text as written by JSON parsers: UTF-8 without overlong forms or surrogates.
+bool ValidUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int len;
+        uint32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2, cp = c & 0x1Fu;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3, cp = c & 0x0Fu;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4, cp = c & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + len > s.size()) return false;
+        for (int k = 1; k < len; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3Fu);
+        }
+        static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+// What a rejected value was, without printing it whole (it may be huge or nested deeply).
+std::string Describe(const nlohmann::json& v) {
+    if (v.is_number()) return v.dump();
+    if (v.is_string()) return "a text";
+    return std::string("a value of type ") + v.type_name();
 }
 
 }  // namespace
@@ -59,11 +99,17 @@ bool PrefsStore::Parse(std::string_view text, Values& out, std::string& error) {
         error = text.empty() ? "the file is empty" : "not valid JSON (truncated or damaged)";
         return false;
     }
-    if (!j.is_object() || j.value("format", "") != kFormat) {
+    if (!j.is_object()) {
+        error = "$: expected an object";
+        return false;
+    }
+    auto fit = j.find("format");
+    if (fit == j.end() || !fit->is_string() || fit->get_ref<const std::string&>() != kFormat) {
         error = "$.format: expected \"" + std::string(kFormat) + "\"";
         return false;
     }
-    if (!j.contains("version") || j["version"] != kVersion) {
+    auto verIt = j.find("version");
+    if (verIt == j.end() || !verIt->is_number_integer() || *verIt != kVersion) {
         error = "$.version: expected " + std::to_string(kVersion);
         return false;
     }
@@ -86,14 +132,15 @@ bool PrefsStore::Parse(std::string_view text, Values& out, std::string& error) {
             isInt = v.get<int64_t>() >= std::numeric_limits<int>::min() &&
                     v.get<int64_t>() <= std::numeric_limits<int>::max();
         if (!isInt) {
-            error = "$.values." + it.key() + ": expected a 32-bit integer, got " + v.dump();
+            error =
+                "$.values." + Excerpt(it.key()) + ": expected a 32-bit integer, got " + Describe(v);
             return false;
         }
         out[it.key()] = v.get<int>();
     }
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", Crc32(ValuesText(out)));
-    if (cit->get<std::string>() != crc) {
+    if (cit->get_ref<const std::string&>() != crc) {
         error = "$.crc32: checksum mismatch (the values were damaged or edited)";
         out.clear();
         return false;
@@ -113,9 +160,17 @@ PrefsStore::PrefsStore(std::filesystem::path folder) {
 }
 
 void PrefsStore::Load() {
+    AtomicFile::RemoveStaleTemporaries(path_);
     std::string bytes, error;
     switch (AtomicFile::Read(path_, bytes, error)) {
         case AtomicFile::ReadStatus::Missing:
+            return;
+        case AtomicFile::ReadStatus::Denied:
+            // Not damaged, only out of reach: kept as it is and never written over.
+            writeBlocked_ = true;
+            blockReason_ = "it cannot be read";
+            Log::Error("preferences: " + error +
+                       "; running on defaults and storing no changes this run");
             return;
         case AtomicFile::ReadStatus::Failed:
             Log::Error("preferences: " + error + "; starting with no stored values");
@@ -124,7 +179,15 @@ void PrefsStore::Load() {
         case AtomicFile::ReadStatus::Ok:
             break;
     }
-    if (Parse(bytes, values_, error)) return;
+    bool ok;
+    try {
+        ok = Parse(bytes, values_, error);
+    } catch (const std::exception& e) {
+        // Parse checks every type it reads; this only keeps an unforeseen case from aborting.
+        ok = false;
+        error = e.what();
+    }
+    if (ok) return;
     Log::Error("preferences: " + path_.string() + " is damaged (" + error +
                "); starting with no stored values");
     values_.clear();
@@ -132,16 +195,24 @@ void PrefsStore::Load() {
 }
 
 // Keeps the damaged file as "<name>.corrupt" (or ".corrupt.N" when older copies exist) so the
-// next write cannot destroy what it held.
+// next write cannot destroy what it held. A file already kept byte for byte is not copied again:
+// a run that stores nothing leaves the damaged file in place for the next start.
 bool PrefsStore::SetAside(const std::string& bytes, bool haveBytes) {
     std::filesystem::path aside;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < kMaxAsideCopies; ++i) {
         std::filesystem::path p = path_;
         p += i == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(i);
         std::error_code ec;
-        if (!std::filesystem::exists(p, ec) && !ec) {
+        if (!std::filesystem::exists(p, ec)) {
+            if (ec) continue;
             aside = p;
             break;
+        }
+        std::string old, readError;
+        if (haveBytes && std::filesystem::file_size(p, ec) == bytes.size() && !ec &&
+            AtomicFile::Read(p, old, readError) == AtomicFile::ReadStatus::Ok && old == bytes) {
+            Log::Warning("preferences: the damaged file is already kept as " + p.string());
+            return true;
         }
     }
     std::string error;
@@ -162,6 +233,7 @@ bool PrefsStore::SetAside(const std::string& bytes, bool haveBytes) {
         return true;
     }
     writeBlocked_ = true;
+    blockReason_ = "it could not be kept aside";
     Log::Error("preferences: cannot keep the damaged file " + path_.string() + " aside (" + error +
                "); it is left as it is and changes are not stored");
     return false;
@@ -177,6 +249,11 @@ bool PrefsStore::HasKey(std::string_view key) const {
 }
 
 bool PrefsStore::SetInt(std::string_view key, int value) {
+    if (!ValidUtf8(key)) {
+        Log::Error("preferences: key " + Excerpt(key) +
+                   " is not valid UTF-8; a key is a name, the value was not stored");
+        return false;
+    }
     auto it = values_.find(key);
     if (it == values_.end())
         values_.emplace(std::string(key), value);
@@ -199,11 +276,20 @@ bool PrefsStore::DeleteAll() {
 bool PrefsStore::Save() {
     if (path_.empty()) return true;  // memory only, by request
     if (writeBlocked_) {
-        Log::Error("preferences: not stored, " + path_.string() + " could not be kept aside");
+        Log::Error("preferences: not stored, " + path_.string() + " is kept untouched (" +
+                   blockReason_ + ")");
         return false;
     }
     std::string error;
-    if (AtomicFile::Write(path_, Serialize(values_), error)) return true;
+    const std::string text = Serialize(values_);
+    // Never write a file the next start would set aside.
+    Values check;
+    if (!Parse(text, check, error) || check != values_) {
+        Log::Error(
+            "preferences: the change was not stored (the text would not read back: " + error + ")");
+        return false;
+    }
+    if (AtomicFile::Write(path_, text, error)) return true;
     Log::Error("preferences: the change was not stored (" + error + "); " + path_.string() +
                " keeps its previous values");
     return false;

@@ -12,6 +12,8 @@ namespace zel {
 class PrefsStore {
 public:
     static constexpr const char* kFileName = "prefs.json";
+    // Distinct damaged files kept aside at most; beyond that changes are no longer stored.
+    static constexpr int kMaxAsideCopies = 100;
 
     // Loads the file in `folder` (created if missing). An empty folder keeps the values in
     // memory only.
@@ -20,6 +22,7 @@ public:
     int GetInt(std::string_view key, int defaultValue = 0) const;
     bool HasKey(std::string_view key) const;
     // Each of these writes the file at once; false when that write failed (already logged).
+    // Keys must be valid UTF-8; others are refused.
     bool SetInt(std::string_view key, int value);
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
@@ -40,8 +43,9 @@ private:
 
     std::filesystem::path path_;
     std::map<std::string, int, std::less<>> values_;
-    // Set when a damaged file could not be kept aside: it is then never overwritten.
+    // Set when the file could not be read or, damaged, kept aside: it is then never overwritten.
     bool writeBlocked_ = false;
+    std::string blockReason_;
 };
 
 }  // namespace zel

@@ -13,10 +13,13 @@ namespace {
 
 const std::string kEmpty;
 
+// The same blanks as the word split below (a line of only a form feed is empty, not one word).
+constexpr const char* kBlanks = " \t\r\n\v\f";
+
 std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r");
+    size_t a = s.find_first_not_of(kBlanks);
     if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t\r");
+    size_t b = s.find_last_not_of(kBlanks);
     return s.substr(a, b - a + 1);
 }
 
@@ -118,6 +121,7 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
         std::string t = Trim(line);
         if (t.empty() || t.rfind("//", 0) == 0) continue;
         std::vector<std::string> w = Words(t);
+        if (w.empty()) continue;
         const std::string& kw = w[0];
         if (kw == "GLSL") {
             int start = lineNo + 1;

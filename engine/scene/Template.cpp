@@ -17,14 +17,27 @@ std::map<std::pair<World*, std::string>, std::shared_ptr<Template>>& Loading() {
     return m;
 }
 
+// Copies being built right now, one inside another's OnCreate.
+int gInstantiateDepth = 0;
+
 GameObject* Make(World& world, const Template& tpl, const BuildOptions& options) {
     if (tpl.desc().roots.empty()) {
         Log::Error("Instantiate: template " + tpl.path() + " is empty or not loaded yet");
         return nullptr;
     }
+    if (gInstantiateDepth >= kMaxInstantiateDepth) {
+        // A template whose OnCreate copies itself would otherwise recurse until the stack ends.
+        Log::Error("Instantiate: template " + tpl.path() + " not copied: copies nest more than " +
+                   std::to_string(kMaxInstantiateDepth) +
+                   " deep (an OnCreate that instantiates its own template?)");
+        return nullptr;
+    }
     std::vector<GameObject*> roots;
     std::string error;
-    if (!SceneLoader::Build(world, tpl.desc(), options, &roots, error)) {
+    ++gInstantiateDepth;
+    const bool built = SceneLoader::Build(world, tpl.desc(), options, &roots, error);
+    --gInstantiateDepth;
+    if (!built) {
         Log::Error(error);
         return nullptr;
     }
@@ -45,8 +58,13 @@ std::shared_ptr<Template> Template::Load(World& world, const std::string& conten
     if (auto it = loading.find(key); it != loading.end()) return it->second;
     auto t = std::make_shared<Template>(contentPath);
     loading[key] = t;
+    // Unmarked however the read ends, so a later load never gets the half-read template.
+    struct Unmark {
+        std::map<std::pair<World*, std::string>, std::shared_ptr<Template>>& m;
+        std::pair<World*, std::string> key;
+        ~Unmark() { m.erase(key); }
+    } unmark{loading, key};
     bool ok = SceneLoader::ParseFile(world, contentPath, true, t->desc_, error);
-    loading.erase(key);
     if (!ok) world.assets().Forget<Template>(contentPath);  // a self-reference may have cached it
     return ok ? t : nullptr;
 }

@@ -45,6 +45,9 @@ struct AssetTraits<Template> {
     }
 };
 
+// Copies made from OnCreate of copies nest at most this deep; a deeper Instantiate fails (logged).
+constexpr int kMaxInstantiateDepth = 32;
+
 // A new copy of the template's tree at the top of the scene, or under `parent` with the
 // template's values as local ones. OnCreate runs after the whole copy and its field values
 // exist, parents before children. Returns the root, named like the template's root plus

@@ -204,6 +204,23 @@ TEST_F(AnimatorTest, EventFiresOnceEachTimePlaybackCrossesIt) {
     }
 }
 
+// Lengths so short that a frame spans more loops than any integer counts: each frame fires the
+// loop's event a bounded number of times, and never skips it.
+TEST_F(AnimatorTest, ALoopTooShortToCountStillFiresABoundedNumberOfEvents) {
+    for (const char* length : {"1e-45", "1e-38", "1e-12", "0.001"}) {
+        SCOPED_TRACE(length);
+        const std::string file = std::string("tiny") + length + ".json";
+        Write(file, std::string(R"({"states": [{"name": "A", "loop": true, "clip": {"length": )") +
+                               length + R"(, "events": [{"time": 0, "method": "Hit"}]}}]})");
+        MakeRig(file);
+        for (int frame = 1; frame <= 3; ++frame) {
+            App().Step(0.5f);
+            EXPECT_GE(log->CountOf("Hit"), frame);
+            EXPECT_LE(log->CountOf("Hit"), frame * 65);
+        }
+    }
+}
+
 TEST_F(AnimatorTest, EventCarriesItsArgument) {
     Write("c.json", R"({"states": [{"name": "A", "clip": {"length": 1, "events": [
         {"time": 0.1, "method": "Count", "int": 3}, {"time": 0.2, "method": "Say", "string": "hi"},

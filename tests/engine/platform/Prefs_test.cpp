@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -34,6 +37,46 @@ void WriteText(const fs::path& p, const std::string& text) {
     f << text;
 }
 
+// Runs `body` in a child process, as the unprivileged user when `asNobody` (the tests run as root,
+// where permissions block nothing). `body` returns what went wrong, or "" when all held.
+std::string InChild(bool asNobody, const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string failure;
+        if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0))
+            failure = "cannot switch to the unprivileged user";
+        else
+            failure = body();
+        if (!failure.empty() && write(fds[1], failure.data(), failure.size()) < 0) _exit(3);
+        _exit(failure.empty() ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) return "child did not exit normally: " + out;
+    if (WEXITSTATUS(status) != 0 && out.empty()) return "child failed";
+    return out;
+}
+
+std::string PrefsFile(const std::string& valuesJson) {
+    return R"({"format":"zelvora-prefs","version":1,"values":)" + valuesJson + R"(,"crc32":"0"})";
+}
+
+int CountAsideCopies(const fs::path& dir) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        n += e.path().filename().string().rfind("prefs.json.corrupt", 0) == 0;
+    return n;
+}
+
 }  // namespace
 
 TEST(Prefs, RoundTripAcrossAFreshLoad) {
@@ -48,7 +91,8 @@ TEST(Prefs, RoundTripAcrossAFreshLoad) {
         EXPECT_TRUE(s.SetInt("with \"quotes\"\n and ünïcode", 2147483647));
         EXPECT_TRUE(s.DeleteKey("AUDIO"));
     }
-    EXPECT_FALSE(fs::exists(dir.path() / "prefs.json.tmp"));
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     PrefsStore again(dir.path());
     EXPECT_EQ(again.GetInt("LevelNumber", 0), 7);
     EXPECT_EQ(again.GetInt("TotalGold", 0), -2147483647 - 1);
@@ -119,23 +163,28 @@ TEST(Prefs, SecondDamageKeepsTheFirstCopy) {
     EXPECT_EQ(ReadText(dir.path() / "prefs.json.corrupt.1"), "second");
 }
 
-// Tests run as root, where permissions block nothing: the write is made to fail by a folder
-// standing where the temporary file goes, and by a file size limit acting as a full disk.
+// Tests run as root, where permissions block nothing: the write is made to fail by a process out
+// of file descriptors, and by a file size limit acting as a full disk.
 TEST(Prefs, FailedWriteKeepsTheOldFile) {
     test::TempDir dir;
     PrefsStore s(dir.path());
     ASSERT_TRUE(s.SetInt("LevelNumber", 4));
     const std::string before = ReadText(dir.path() / "prefs.json");
 
-    fs::create_directory(dir.path() / "prefs.json.tmp");
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
     {
         LogCapture log;
-        EXPECT_FALSE(s.SetInt("LevelNumber", 5));
+        rlimit none = files;
+        none.rlim_cur = 0;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        const bool storedNoFiles = s.SetInt("LevelNumber", 5);
+        setrlimit(RLIMIT_NOFILE, &files);
+        EXPECT_FALSE(storedNoFiles);
         EXPECT_TRUE(log.Contains("was not stored", LogLevel::Error));
     }
     EXPECT_EQ(ReadText(dir.path() / "prefs.json"), before);
     EXPECT_EQ(s.GetInt("LevelNumber"), 5);  // the session goes on with the new value
-    fs::remove(dir.path() / "prefs.json.tmp");
 
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -153,7 +202,8 @@ TEST(Prefs, FailedWriteKeepsTheOldFile) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(stored);
     EXPECT_EQ(ReadText(dir.path() / "prefs.json"), before);
-    EXPECT_FALSE(fs::exists(dir.path() / "prefs.json.tmp"));
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 
     // With room again, the next change stores everything held in memory.
     EXPECT_TRUE(s.SetInt("AUDIO", 1));
@@ -182,4 +232,143 @@ TEST(Prefs, StaticCallsUseTheCurrentWorldsDataFolder) {
     EXPECT_EQ(Prefs::GetInt("LevelNumber", 0), 2);
     EXPECT_TRUE(Prefs::DeleteAll());
     EXPECT_FALSE(Prefs::HasKey("LevelNumber"));
+}
+
+// Files built to break the reader rather than by chance damage: each is reported in one short
+// line, kept aside, and the store runs on defaults.
+TEST(Prefs, HostileFilesAreSetAsideNotFatal) {
+    std::string deep(100000, '[');
+    deep += std::string(100000, ']');
+    const std::string hugeKey(1 << 20, 'k');
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"format a number", R"({"format":7,"version":1,"values":{},"crc32":"0"})"},
+        {"format an object", R"({"format":{"a":1},"version":1,"values":{},"crc32":"0"})"},
+        {"version a text", R"({"format":"zelvora-prefs","version":"1","values":{},"crc32":"0"})"},
+        {"version a fraction",
+         R"({"format":"zelvora-prefs","version":1.0,"values":{},"crc32":"0"})"},
+        {"values an array", R"({"format":"zelvora-prefs","version":1,"values":[1],"crc32":"0"})"},
+        {"checksum a number", R"({"format":"zelvora-prefs","version":1,"values":{},"crc32":0})"},
+        {"value a text", PrefsFile(R"({"a":"1"})")},
+        {"value null", PrefsFile(R"({"a":null})")},
+        {"value nested deeply", PrefsFile("{\"a\":" + deep + "}")},
+        {"file nested deeply", deep},
+        {"huge key", PrefsFile("{\"" + hugeKey + "\":1.5}")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        WriteText(dir.path() / "prefs.json", c.text);
+        LogCapture log;
+        PrefsStore s(dir.path());
+        EXPECT_TRUE(s.values().empty());
+        ASSERT_TRUE(log.Contains("is damaged", LogLevel::Error));
+        for (const LogEntry& e : log.entries) EXPECT_LT(e.message.size(), 400u) << e.message;
+        EXPECT_EQ(ReadText(dir.path() / "prefs.json.corrupt"), c.text);
+        EXPECT_TRUE(s.SetInt("LevelNumber", 1));
+    }
+}
+
+// A key is a name: bytes that are not UTF-8 are refused, and the file stays readable (two such
+// keys once collided on their replacement characters and broke the checksum).
+TEST(Prefs, KeysThatAreNotUtf8AreRefused) {
+    test::TempDir dir;
+    PrefsStore s(dir.path());
+    ASSERT_TRUE(s.SetInt("LevelNumber", 9));
+    const char* bad[] = {"\xff", "\xfe", "a\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80"};
+    for (const char* key : bad) {
+        SCOPED_TRACE(testing::PrintToString(key));
+        LogCapture log;
+        EXPECT_FALSE(s.SetInt(key, 1));
+        EXPECT_TRUE(log.Contains("not valid UTF-8", LogLevel::Error));
+        EXPECT_FALSE(s.HasKey(key));
+    }
+    EXPECT_TRUE(s.SetInt("caf\xc3\xa9 \xf0\x9f\x8e\xae", 3));  // valid multi-byte keys still work
+    LogCapture log;
+    PrefsStore again(dir.path());
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(again.GetInt("LevelNumber"), 9);
+    EXPECT_EQ(again.GetInt("caf\xc3\xa9 \xf0\x9f\x8e\xae"), 3);
+    EXPECT_EQ(again.values().size(), 2u);
+}
+
+// Starts that store nothing leave the damaged file where it is; it is kept aside once, and the
+// store still accepts changes after many such starts.
+TEST(Prefs, ADamagedFileIsKeptAsideOnceOverManyStarts) {
+    test::TempDir dir;
+    WriteText(dir.path() / "prefs.json", "damaged");
+    for (int i = 0; i < PrefsStore::kMaxAsideCopies + 20; ++i) PrefsStore s(dir.path());
+    EXPECT_EQ(CountAsideCopies(dir.path()), 1);
+    PrefsStore s(dir.path());
+    EXPECT_TRUE(s.SetInt("LevelNumber", 2));
+    EXPECT_EQ(PrefsStore(dir.path()).GetInt("LevelNumber"), 2);
+}
+
+// A file this process may not read is not damaged: it is reported, left as it is (not renamed,
+// not overwritten), and the run goes on with defaults.
+TEST(Prefs, UnreadableFileIsKeptAndNeverOverwritten) {
+    test::TempDir dir;
+    const std::string stored = PrefsStore::Serialize({{"LevelNumber", 40}});
+    WriteText(dir.path() / "prefs.json", stored);
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(dir.path() / "prefs.json", fs::perms::none);
+    EXPECT_EQ(InChild(true,
+                      [&]() -> std::string {
+                          LogCapture log;
+                          PrefsStore s(dir.path());
+                          if (!log.Contains("Permission denied", LogLevel::Error))
+                              return "no error naming the lack of permission";
+                          if (s.GetInt("LevelNumber", -1) != -1) return "not on defaults";
+                          if (s.SetInt("LevelNumber", 1)) return "a change was stored";
+                          return "";
+                      }),
+              "");
+    EXPECT_EQ(CountAsideCopies(dir.path()), 0);
+    EXPECT_EQ(ReadText(dir.path() / "prefs.json"), stored);
+}
+
+// Two instances on one data folder each write whole files under their own temporary names:
+// every write succeeds and the file always reads back (the last writer's values win).
+TEST(Prefs, TwoProcessesWritingOneFolderNeverFail) {
+    test::TempDir dir;
+    auto writer = [&](const char* key) {
+        return [&dir, key]() -> std::string {
+            PrefsStore s(dir.path());
+            for (int i = 0; i < 150; ++i)
+                if (!s.SetInt(key, i))
+                    return std::string(key) + " write " + std::to_string(i) + " failed";
+            return "";
+        };
+    };
+    fflush(nullptr);
+    pid_t other = fork();
+    if (other == 0) _exit(InChild(false, writer("TotalGold")).empty() ? 0 : 1);
+    const std::string mine = InChild(false, writer("LevelNumber"));
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_EQ(mine, "");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    LogCapture log;
+    PrefsStore after(dir.path());
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(CountAsideCopies(dir.path()), 0);
+}
+
+// A write killed halfway leaves its temporary behind; the next start clears those of processes
+// that are gone and keeps those of live ones.
+TEST(Prefs, TemporariesOfDeadProcessesAreRemoved) {
+    test::TempDir dir;
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const fs::path dead = dir.path() / ("prefs.json.tmp." + std::to_string(gone) + ".0");
+    const fs::path live = dir.path() / ("prefs.json.tmp." + std::to_string(getppid()) + ".0");
+    WriteText(dead, "{");
+    WriteText(live, "{");
+    PrefsStore s(dir.path());
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/scene/Template.h"
 #include "engine/scene/TypeRegistry.h"
 #include "support/HeadlessApp.h"
@@ -235,6 +236,20 @@ TEST_F(SceneLoaderTest, TemplateMayReferToItself) {
     GameObject* again = Instantiate(app.world(), *m->spawn);
     ASSERT_TRUE(again);
     EXPECT_NE(again, s);
+}
+
+// A copy that copies its own template while it is created stops at the nesting limit with an
+// error, instead of recursing until the stack runs out.
+TEST_F(SceneLoaderTest, ATemplateThatInstantiatesItselfStopsAtTheNestingLimit) {
+    auto tpl = LoadTemplate("templates/recursive.json");
+    ASSERT_TRUE(tpl);
+    LogCapture log;
+    GameObject* root = Instantiate(app.world(), *tpl);
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(log.Contains("nest more than 32", LogLevel::Error));
+    int depth = 1;
+    for (Transform* t = &root->transform(); t->childCount() > 0; t = t->GetChild(0)) ++depth;
+    EXPECT_EQ(depth, kMaxInstantiateDepth);
 }
 
 TEST_F(SceneLoaderTest, OnCreateMayInstantiateChildren) {

@@ -1,0 +1,11 @@
+#include "tower/Obstacle.h"
+
+#include "engine/scene/TypeRegistry.h"
+
+namespace zel {
+
+ZEL_COMPONENT(Obstacle) {
+    r.Field("body", &Obstacle::body);
+}
+
+}  // namespace zel

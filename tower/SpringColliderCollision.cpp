@@ -1,0 +1,28 @@
+#include "tower/SpringColliderCollision.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/TypeRegistry.h"
+#include "player/Player.h"
+#include "tower/CurrentLevel.h"
+
+namespace zel {
+
+void SpringColliderCollision::OnCollisionEnter(Collision& collision) {
+    if (!isActive) return;
+    GameObject* other = collision.collider ? &collision.collider->gameObject() : nullptr;
+    if (!other || !other->CompareTag("Player")) return;
+    Player* p = tower::CurrentPlayer();
+    if (!p || !p->isRagdoll || !p->isJumping) return;
+    p->StartJumpIE();
+    isActive = false;
+    Invoke("ToggleIsActive", kTakeOffLock);
+}
+
+ZEL_COMPONENT(SpringColliderCollision) {
+    r.Field("isActive", &SpringColliderCollision::isActive);
+    r.Method("ToggleIsActive", &SpringColliderCollision::ToggleIsActive);
+}
+
+}  // namespace zel

@@ -1,0 +1,268 @@
+#include "tower/Tower.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Screen.h"
+#include "engine/scene/Template.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/tween/Tweens.h"
+#include "player/Player.h"
+#include "tower/CurrentLevel.h"
+#include "tower/Obstacle.h"
+#include "tower/Trampoline.h"
+
+namespace zel {
+
+namespace {
+
+constexpr Quat kIdentity{1, 0, 0, 0};
+// Drags are measured in pixels of a screen this wide, so a swipe across the screen turns the
+// tower as far on every phone.
+constexpr float kReferenceWidth = 1920.0f;
+constexpr float kDragDegreesPerPixel = 5.0f;  // per reference pixel and second of frame time
+constexpr float kShakeDegrees = 20.0f;
+
+float Yaw(const Quat& q) {
+    return math::ToEuler(q).y;
+}
+
+// Creates one object per placement under `parent`: upright at the placement's height, turned by
+// its angle, with its body pushed out to the tower's surface along its own forward axis.
+template <class T>
+void Mount(Tower& tower, const std::shared_ptr<Template>& prefab,
+           const std::vector<Tower::TowerObjectTransform>& placements, std::vector<Ref<T>>& out,
+           const char* prefix) {
+    if (placements.empty()) return;
+    GameObject* parent = tower.trampolinesParent.get();
+    GameObject* body = tower.body.get();
+    const std::string where = "tower '" + tower.gameObject().name + "': ";
+    if (!prefab || !parent || !body) {
+        Log::Error(where + "cannot place " + prefix + " objects without " +
+                   (!prefab   ? "their template"
+                    : !parent ? "trampolinesParent"
+                              : "body"));
+        return;
+    }
+    const float radius = 0.5f * body->transform().localScale().x;
+    for (const Tower::TowerObjectTransform& p : placements) {
+        GameObject* go = Instantiate(tower.world(), *prefab, Vec3(0.0f), kIdentity);
+        if (!go) continue;  // the failed copy is logged by Instantiate
+        T* item = go->GetComponent<T>();
+        if (!item) {
+            Log::Error(where + "template '" + prefab->path() + "' has no " + prefix +
+                       " component on its root");
+            tower.gameObject().scene().Destroy(go);
+            continue;
+        }
+        out.push_back(item);
+        Transform& t = go->transform();
+        t.SetParent(&parent->transform(), true);
+        t.SetLocalPosition({0, p.height, 0});
+        t.SetLocalRotation(math::Euler(0, p.angle, 0));
+        if (GameObject* b = item->body.get()) b->transform().SetLocalPosition({0, 0, radius});
+        go->name = prefix + ("_" + std::to_string(out.size() - 1));
+    }
+}
+
+}  // namespace
+
+void Tower::OnCreate() {
+    Initialize();
+}
+
+void Tower::Initialize() {
+    if (Level* level = tower::CurrentLevel()) level->currentTower = this;
+    if (LEVEL_DESIGN) {
+        LEVELDESIGNTrampolines();
+        LEVELDESIGNObstacles();
+    } else {
+        InstantiateTrampolines();
+        InstantiateObstacles();
+    }
+    InstantiateFinish();
+    GetPlayerReference();
+}
+
+void Tower::LEVELDESIGNTrampolines() {
+    if (!trampolinesLDP) return;
+    std::vector<Trampoline*> found;
+    trampolinesLDP->GetComponentsInChildren(found);
+    for (Trampoline* t : found) trampolines.push_back(t);
+}
+
+void Tower::LEVELDESIGNObstacles() {
+    if (!obstaclesLDP) return;
+    std::vector<Obstacle*> found;
+    obstaclesLDP->GetComponentsInChildren(found);
+    for (Obstacle* o : found) obstacles.push_back(o);
+}
+
+void Tower::InstantiateTrampolines() {
+    Mount(*this, trampolinePrefab, trampolineTransforms, trampolines, "Trampoline");
+}
+
+void Tower::InstantiateObstacles() {
+    Mount(*this, obstaclePrefab, obstacleTransforms, obstacles, "Obstacle");
+}
+
+void Tower::InstantiateFinish() {
+    if (!finishPrefab) {
+        Log::Error("tower '" + gameObject().name + "': no finishPrefab");
+        return;
+    }
+    GameObject* go = Instantiate(world(), *finishPrefab, Vec3(0.0f), kIdentity);
+    if (!go) return;
+    finishGO = go;
+    go->transform().SetParent(&transform(), true);
+    float h = body ? 2.0f * body->transform().localScale().y : 0.0f;
+    go->transform().SetLocalPosition({0, h, 0});
+}
+
+void Tower::GetPlayerReference() {
+    player = tower::CurrentPlayer();
+}
+
+void Tower::OnEnable() {
+    dragListener_ = world().Module<Input>().AddDragMoveListener(*this, &Tower::RotateByDrag);
+}
+
+void Tower::OnDisable() {
+    if (dragListener_ >= 0) world().Module<Input>().RemoveDragMoveListener(dragListener_);
+    dragListener_ = -1;
+}
+
+void Tower::RotateByDrag(int fingerindex, Vec2 /*fingerpos*/, Vec2 delta) {
+    Player* p = player.get();
+    if (!p || p->isJumping || p->isFalling || fingerindex != 0 || isAdjusting) return;
+    const int width = Screen::width();
+    if (width <= 0) return;
+    float k = world().time.deltaTime * ((delta.x * kReferenceWidth) / static_cast<float>(width)) *
+              kDragDegreesPerPixel;
+    Quat r = math::Euler(0, -k, 0);
+    targetRotation = transform().rotation() * r;
+    inputRotationAdd = inputRotationAdd * r;
+}
+
+void Tower::Update() {
+    targetRotation = transform().rotation();
+    if (!player) GetPlayerReference();
+    Player* p = player.get();
+    if (!p) return;
+    if (!p->isMove || p->isJumping) return;
+    TargetRotationByShake();
+    targetRotation = targetRotation * (inputRotationAdd * tweenRotationAdd);
+    transform().SetRotation(glm::normalize(targetRotation));
+}
+
+void Tower::LateUpdate() {
+    inputRotationAdd = kIdentity;
+    tweenRotationAdd = kIdentity;
+}
+
+void Tower::TargetRotationByShake() {
+    if (!isShake) return;
+    float d = shakedAngle - Yaw(targetRotation);
+    tweenRotationAdd = tweenRotationAdd * math::Euler(0, d, 0);
+}
+
+void Tower::Shake(float _distance, float _stunDuration) {
+    isShake = true;
+    float s = _distance >= 0 ? 1.0f : -1.0f;
+    shakedAngle = Yaw(targetRotation);
+    world()
+        .Module<Tweens>()
+        .FloatTo(
+            *this, [this] { return shakedAngle; }, [this](float v) { shakedAngle = v; },
+            shakedAngle + kShakeDegrees * s, _stunDuration)
+        .SetEase(Ease::OutQuad)
+        .OnComplete([this] { isShake = false; });
+}
+
+void Tower::AdjustRotationToCenterPlayer(float _adjustDuration) {
+    isAdjusting = true;
+    // The yaw that turns the trampoline's direction from the axis onto the player's. Worked out
+    // directly rather than as a general from-to rotation, which for opposite directions may
+    // pick a tilting axis.
+    float yaw = 0;
+    Player* p = player.get();
+    Trampoline* tr = p ? p->currentTrampoline.get() : nullptr;
+    Rigidbody* prb = p ? p->rb.get() : nullptr;
+    GameObject* b = tr ? tr->body.get() : nullptr;
+    if (prb && b) {
+        Vec3 t = transform().position();
+        Vec3 pp = prb->transform().position();
+        Vec3 bp = b->transform().position();
+        Vec2 from{bp.x - t.x, bp.z - t.z}, to{pp.x - t.x, pp.z - t.z};
+        if (glm::length(from) > 1e-6f && glm::length(to) > 1e-6f)
+            yaw = std::atan2(from.y * to.x - from.x * to.y, from.x * to.x + from.y * to.y) *
+                  math::kRad2Deg;
+    }
+    world()
+        .Module<Tweens>()
+        .LocalRotateBy(transform(), {0, math::Repeat360(yaw), 0}, _adjustDuration,
+                       RotateMode::Shortest)
+        .SetEase(Ease::OutQuad)
+        .OnComplete([this] {
+            isAdjusting = false;
+            targetRotation = transform().rotation();
+        });
+}
+
+void Tower::ResetTrampolineVisits() {
+    for (const Ref<Trampoline>& t : trampolines)
+        if (Trampoline* tr = t.get()) tr->isVisited = false;
+}
+
+void Tower::SetTrampolineColorsAndComboCount() {
+    int count = 0;
+    for (const Ref<Trampoline>& t : trampolines) {
+        Trampoline* tr = t.get();
+        if (!tr) continue;
+        if (tr->isVisited) ++count;
+        tr->SetColor(tr->isVisited ? 1 : 0);
+    }
+    if (!player) GetPlayerReference();
+    if (Player* p = player.get()) p->UpdateJumpComboCount(count);
+}
+
+bool FieldCodec<Tower::TowerObjectTransform>::Read(const Json& j, Tower::TowerObjectTransform& v,
+                                                   LoadContext& ctx, std::string& err) {
+    if (j.is_array()) {
+        if (j.size() != 2) return err = "expected [height, angle]", false;
+        return FieldCodec<float>::Read(j[0], v.height, ctx, err) &&
+               FieldCodec<float>::Read(j[1], v.angle, ctx, err);
+    }
+    if (!j.is_object()) return err = "expected a placement {\"height\": h, \"angle\": a}", false;
+    v = {};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        float* f = it.key() == "height" ? &v.height : it.key() == "angle" ? &v.angle : nullptr;
+        if (!f) return err = "unknown placement member '" + it.key() + "'", false;
+        if (!FieldCodec<float>::Read(it.value(), *f, ctx, err))
+            return err = it.key() + ": " + err, false;
+    }
+    return true;
+}
+
+ZEL_COMPONENT(Tower) {
+    r.Field("LEVEL_DESIGN", &Tower::LEVEL_DESIGN);
+    r.Field("body", &Tower::body);
+    r.Field("rb", &Tower::rb);
+    r.Field("shakeEase", &Tower::shakeEase);
+    r.Field("finishPrefab", &Tower::finishPrefab);
+    r.Field("trampolinesParent", &Tower::trampolinesParent);
+    r.Field("trampolinePrefab", &Tower::trampolinePrefab);
+    r.Field("trampolineTransforms", &Tower::trampolineTransforms);
+    r.Field("trampolinesLDP", &Tower::trampolinesLDP);
+    r.Field("obstaclesLDP", &Tower::obstaclesLDP);
+    r.Field("obstaclesParent", &Tower::obstaclesParent);
+    r.Field("obstaclePrefab", &Tower::obstaclePrefab);
+    r.Field("obstacleTransforms", &Tower::obstacleTransforms);
+    r.Method("ResetTrampolineVisits", &Tower::ResetTrampolineVisits);
+    r.Method("SetTrampolineColorsAndComboCount", &Tower::SetTrampolineColorsAndComboCount);
+}
+
+}  // namespace zel

@@ -1,0 +1,64 @@
+#include "tower/Trampoline.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/scene/TypeRegistry.h"
+#include "tower/CurrentLevel.h"
+#include "tower/Tower.h"
+#include "tower/TrampolineMesh.h"
+
+namespace zel {
+
+void Trampoline::Visit(bool _isStunned) {
+    Tower* tower = tower::CurrentTower();
+    if (!tower) return;
+    if (_isStunned) {
+        tower->ResetTrampolineVisits();
+        tower->SetTrampolineColorsAndComboCount();
+        SetColor(-1);
+        return;
+    }
+    if (isVisited) tower->ResetTrampolineVisits();
+    isVisited = true;
+    tower->SetTrampolineColorsAndComboCount();
+}
+
+void Trampoline::SetColor(int _colorIndex) {
+    const Color* c = nullptr;
+    switch (_colorIndex) {
+        case -1:
+            c = &ringColorRed;
+            break;
+        case 0:
+            c = &ringColorYellowDefault;
+            break;
+        case 1:
+            c = &ringColorGreen;
+            break;
+        default:
+            return;
+    }
+    MeshRenderer* ring = ringMeshRenderer.get();
+    // The renderer's own copy: rings sharing the template's material colour independently.
+    if (Material* m = ring ? ring->material() : nullptr) m->SetColor(*c);
+}
+
+ZEL_COMPONENT(Trampoline) {
+    r.Field("body", &Trampoline::body);
+    r.Field("animator", &Trampoline::animator);
+    r.Field("skinnedMeshRenderer", &Trampoline::skinnedMeshRenderer);
+    r.Field("playerPos", &Trampoline::playerPos);
+    r.Field("jumpParticle", &Trampoline::jumpParticle);
+    r.Field("animationColliders", &Trampoline::animationColliders);
+    r.Field("ragdollColliders", &Trampoline::ragdollColliders);
+    r.Field("ringMeshRenderer", &Trampoline::ringMeshRenderer);
+    r.Field("ringColorYellowDefault", &Trampoline::ringColorYellowDefault);
+    r.Field("ringColorRed", &Trampoline::ringColorRed);
+    r.Field("ringColorGreen", &Trampoline::ringColorGreen);
+    r.Field("trampolineMesh", &Trampoline::trampolineMesh);
+}
+
+}  // namespace zel
