@@ -2,6 +2,7 @@
 // start and finish reports, and the screen-point queries.
 #include "game/M_Game.h"
 
+#include <climits>
 #include <string>
 
 #include "engine/physics/Collider.h"
@@ -74,7 +75,8 @@ void M_Game::GameRetry() {
 
 void M_Game::GameNextLevel() {
     M_Level* ml = M_Level::I();
-    if (ml) ml->SetLevelNumber(ml->LevelNumber() + 1);
+    // A stored number at the top of the range (only an edited file holds one) stays there.
+    if (ml) ml->SetLevelNumber(ml->LevelNumber() == INT_MAX ? INT_MAX : ml->LevelNumber() + 1);
     if (Level* level = ml ? ml->currentLevel.get() : nullptr) level->RestartLevel();
     GoToMainMenu();
 }
