@@ -311,6 +311,19 @@ TEST(Materials, InstancesAreIndependentAndGlobalsAreShared) {
                                     R"({"shader": "Unlit/Color", "properties": {"_Color": true}})",
                                     "bad.json", error));
     EXPECT_NE(error.find("bad.json: /properties/_Color"), std::string::npos) << error;
+
+    // Texture values name a content picture or a built-in one.
+    auto black = Material::FromJson(
+        app.world(), R"({"shader": "Unlit/Texture", "properties": {"_MainTex": "builtin:black"}})",
+        "black.json", error);
+    ASSERT_TRUE(black) << error;
+    auto* tex = dynamic_cast<Texture2D*>(black->mainTexture().get());
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->GetPixel(0, 0), Color::Black());
+    EXPECT_FALSE(Material::FromJson(
+        app.world(), R"({"shader": "Unlit/Texture", "properties": {"_MainTex": "none.png"}})",
+        "missing.json", error));
+    EXPECT_NE(error.find("missing.json: /properties/_MainTex"), std::string::npos) << error;
 }
 
 TEST(TemporaryPool, ReusesReleasedTexturesOfTheSameDescription) {
