@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "camera/CameraParent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics.h"
@@ -15,7 +16,7 @@
 #include "game/Level.h"
 #include "game/M_Level.h"
 #include "game/M_Menu.h"
-#include "game/RoomLinks.h"
+#include "player/Player.h"
 
 namespace zel {
 
@@ -36,7 +37,7 @@ void M_Game::GameStart() {
     Level* level = ml ? ml->currentLevel.get() : nullptr;
     if (!level) return;
     if (M_Menu* menu = M_Menu::I()) menu->ChooseScene(1, 6, -1, -1, -1);
-    room::StartMoving(level->currentPlayer);
+    if (Player* p = level->currentPlayer.get()) p->StartMoving();
     Services::publisherAnalytics().GameStarted(std::to_string(ml->LevelNumber()));
 }
 
@@ -49,8 +50,8 @@ void M_Game::GameComplete() {
     M_Level* ml = M_Level::I();
     Level* level = ml ? ml->currentLevel.get() : nullptr;
     if (level) {
-        room::EndGame(level->currentPlayer);
-        room::WinSequence(level->currentCamera);
+        if (Player* p = level->currentPlayer.get()) p->EndGame();
+        if (CameraParent* c = level->currentCamera.get()) c->WinSequence();
     }
     // The stored number is still the level just won; it rises with GameNextLevel.
     if (ml)
@@ -62,8 +63,8 @@ void M_Game::GameFail() {
     if (M_Menu* menu = M_Menu::I()) menu->ChooseScene(3, 4, 6, -1, -1);
     M_Level* ml = M_Level::I();
     if (Level* level = ml ? ml->currentLevel.get() : nullptr) {
-        room::EndGame(level->currentPlayer);
-        room::LoseSequence(level->currentCamera);
+        if (Player* p = level->currentPlayer.get()) p->EndGame();
+        if (CameraParent* c = level->currentCamera.get()) c->LoseSequence();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/PlatformEvents.h"
 #include "game/M_Audio.h"
 #include "game/M_Game.h"
 #include "game/M_Gold.h"
@@ -229,4 +230,24 @@ TEST(GameFlow, ADamagedPreferencesFileStartsLikeAFirstStart) {
     EXPECT_EQ(M_Gold::I()->TotalGold(), 0);
     EXPECT_TRUE(std::filesystem::exists(data.path() / "prefs.json.corrupt"))
         << "the damaged file is kept";
+}
+
+TEST(GameFlow, TheWindowHiddenAndShownIsLoggedAndTheGameGoesOn) {
+    GameScene g;
+    g.app.Step();
+    g.Tap("StartButton");
+    LogCapture log;
+    for (Uint8 ev : {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = ev;
+        PlatformEvents::Dispatch(e);
+    }
+    EXPECT_TRUE(log.Contains("M_Facebook: game shown: False", LogLevel::Info));
+    EXPECT_TRUE(log.Contains("M_Facebook: game shown: True", LogLevel::Info));
+    float before = g.app.world().time.time;
+    g.app.Step();
+    EXPECT_EQ(g.app.world().time.timeScale, 1.0f);
+    EXPECT_GT(g.app.world().time.time, before);
+    EXPECT_EQ(g.Shown(), kPlaying);
 }
