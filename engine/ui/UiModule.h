@@ -74,7 +74,8 @@ public:
     void SceneUnloaded() override { CancelPointer(); }
 
 private:
-    static constexpr int kMaxDepth = 32;  // elements nested deeper below their canvas are not laid out
+    // Elements nested deeper below their canvas are not laid out.
+    static constexpr int kMaxDepth = 32;
     // Drawing order: the canvas (by sorting order, then creation), then the element's place in
     // the hierarchy below it, then its place among its object's components.
     struct Order {
