@@ -20,7 +20,7 @@
 namespace {
 
 // The scene started when --scene is not given.
-constexpr const char* kDefaultScene = "trail";
+constexpr const char* kDefaultScene = "game";
 constexpr float kFrameTime = 1.0f / 60.0f;
 
 // A windowed run that finds no display runs this many frames headless and keeps the last one.

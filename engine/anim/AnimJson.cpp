@@ -2,17 +2,13 @@
 #include "engine/anim/AnimJson.h"
 
 #include "engine/run/World.h"
-#include "engine/scene/SceneLoader.h"
+#include "engine/scene/ContentFile.h"
 
 namespace zel::animjson {
 
 bool ReadFile(World& world, const std::string& path, std::string& file, Json& out,
               std::string& error) {
-    std::filesystem::path full = world.ContentPath(path);
-    file = SceneLoader::DisplayPath(full);
-    std::string text;
-    if (!SceneLoader::ReadFile(full, text, error)) return false;
-    if (!SceneLoader::ParseJson(text, file, out, error)) return false;
+    if (!ContentFile::Load(world, path, file, out, error)) return false;
     if (!out.is_object()) {
         error = file + ": expected a JSON object at the top";
         return false;

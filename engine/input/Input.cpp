@@ -190,6 +190,7 @@ Input::Pointer* Input::OpenPointer(bool mouse, int64_t touchId, int64_t fingerId
         p.fingerId = fingerId;
         p.pos = pos;
         p.phase = TouchPhase::Began;
+        p.overInterface = interfaceHitTest_ && interfaceHitTest_(pos);
         return &p;
     }
     return nullptr;  // more fingers than we track: the extra ones are ignored
@@ -289,8 +290,15 @@ void Input::BuildTouchList() {
     for (size_t i = 0; i < pointers_.size(); ++i) {
         const Pointer& p = pointers_[i];
         if (!p.used || p.mouse) continue;
-        touches_[size_t(touchCount_++)] = Touch{static_cast<int>(i), p.pos, p.frameDelta, p.phase};
+        touches_[size_t(touchCount_++)] =
+            Touch{static_cast<int>(i), p.pos, p.frameDelta, p.phase, p.overInterface};
     }
+}
+
+bool Input::PressBeganOverInterface(int fingerIndex) const {
+    if (fingerIndex < 0 || fingerIndex >= kMaxPointers) return false;
+    const Pointer& p = pointers_[size_t(fingerIndex)];
+    return p.used && p.overInterface;
 }
 
 int Input::AddDragMoveListener(Component& owner, DragMoveHandler handler) {
@@ -316,6 +324,10 @@ void Input::DeliverDrags() {
     for (size_t i = 0; i < pointers_.size(); ++i) {
         Pointer& p = pointers_[i];
         if (!p.used || (p.dragDelta.x == 0.0f && p.dragDelta.y == 0.0f)) continue;
+        if (p.overInterface) {
+            p.dragDelta = Vec2(0.0f);
+            continue;
+        }
         const Vec2 pos = p.pos, delta = p.dragDelta;
         p.dragDelta = Vec2(0.0f);
         // Listeners added during delivery wait for the next event.

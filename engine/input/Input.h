@@ -24,6 +24,7 @@ struct Touch {
     Vec2 position{0.0f};       // pixels, origin at the bottom-left of the screen
     Vec2 deltaPosition{0.0f};  // movement during this frame
     TouchPhase phase = TouchPhase::Began;
+    bool beganOverInterface = false;  // pressed on an interface element: not a game drag
 };
 
 namespace detail {
@@ -98,9 +99,18 @@ public:
     // events that SDL synthesises from touches are dropped: the touch itself counts.
     void HandleEvent(const SDL_Event& e);
 
+    // Whether the press of this finger index (or the mouse's) began over the interface. Such
+    // a pointer belongs to the interface for as long as it is held.
+    bool PressBeganOverInterface(int fingerIndex) const;
+    // The interface's hit test, asked once at each press. Installed by the interface module.
+    using InterfaceHitTest = std::function<bool(Vec2 position)>;
+    void SetInterfaceHitTest(InterfaceHitTest test) { interfaceHitTest_ = std::move(test); }
+
     // The drag-move event: once per frame for every finger (or the mouse with button 0 held,
     // as a finger) that moved, with its finger index, position and movement in pixels since
-    // its previous step. The subscription ends when `owner` is destroyed or on Remove.
+    // its previous step. A pointer whose press began over the interface is left out: sliding
+    // off a button does not reach the game. The subscription ends when `owner` is destroyed
+    // or on Remove.
     using DragMoveHandler = std::function<void(int fingerIndex, Vec2 position, Vec2 delta)>;
     int AddDragMoveListener(Component& owner, DragMoveHandler handler);
     template <class T>
@@ -119,7 +129,8 @@ private:
         bool used = false;
         bool down = false;
         bool mouse = false;
-        bool drivesMouse = false;  // the finger that reports as mouse button 0
+        bool drivesMouse = false;    // the finger that reports as mouse button 0
+        bool overInterface = false;  // pressed on the interface
         int64_t touchId = 0;
         int64_t fingerId = 0;
         Vec2 pos{0.0f};
@@ -156,6 +167,7 @@ private:
     Vec2 scrollDelta_{0.0f};
     std::vector<std::unique_ptr<Listener>> listeners_;  // stable while a handler runs
     int nextListenerId_ = 0;
+    InterfaceHitTest interfaceHitTest_;
     bool delivering_ = false;
     bool devicesEnabled_ = true;
     std::function<void(const Action&)> observer_;

@@ -69,6 +69,10 @@ struct ColliderProxy {
     const Transform* parent = nullptr;  // a new parent may mean a new body
     int childIndex = -1;
     bool warnedStatic = false;
+    // A child collider's transform version once its body's drawn pose was written; 0 when the
+    // game had moved it before (then the next step must look at it).
+    uint64_t drawnVersion = 0;
+    bool drawClean = false;  // scratch of the draw and restore passes
     // Scratch of a restructuring pass.
     Mode wantMode = Mode::None;
     BodyProxy* wantOwner = nullptr;
@@ -97,6 +101,19 @@ struct BodyProxy {
     int depth = 0;
     btTransform preStep;  // pose before the step, to hold frozen axes exactly
     Vec3 preVelocity{0.0f};
+    // Interpolation: between steps the transform shows the drawn pose; the local values of the
+    // stepped pose are put back before the next step, so physics never sees the drawn one.
+    bool drawn = false;
+    bool drawNow = false;      // scratch of the draw and restore passes
+    bool targetMoved = false;  // kinematic: the last step moved it to a MovePosition target
+    uint64_t drawnVersion = 0;
+    Vec3 stepLocalPosition{0.0f};
+    Quat stepLocalRotation{1, 0, 0, 0};
+    // The transform version at which the transform still shows what physics knows.
+    uint64_t CleanVersion() const { return drawn ? drawnVersion : version; }
+    uint64_t CleanVersion(const ColliderProxy& child) const {
+        return drawn ? child.drawnVersion : child.version;
+    }
 };
 
 // Pose of a child collider in its body's frame (identity when the shape is used directly).

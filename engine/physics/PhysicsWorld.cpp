@@ -130,6 +130,30 @@ public:
     }
 };
 
+// Whether the simulation still holds a collider where the scene has it. Anything added, switched
+// on, reshaped or moved since the last step is not: queries test it where it is now, on the
+// side, since syncing Bullet for a query would change what the next step computes.
+bool Current(const ColliderProxy& cp) {
+    using Mode = ColliderProxy::Mode;
+    const Collider& c = *cp.collider;
+    if (cp.mode != Mode::Standalone && cp.mode != Mode::Child) return false;
+    if (c.isTrigger != cp.trigger || !(c.shapeKey() == cp.key) || c.center != cp.center)
+        return false;
+    const Transform& t = c.transform();
+    if (cp.mode == Mode::Standalone)
+        return t.version() == cp.version && c.gameObject().layer() == cp.layer;
+    const BodyProxy* bp = cp.owner;
+    if (!bp || !bp->rb || !bp->body) return false;
+    const Transform& bt = bp->body->transform();
+    if (bt.version() != bp->CleanVersion()) return false;
+    return &t == &bt || t.version() == bp->CleanVersion(cp);
+}
+
+bool Usable(const ColliderProxy* cp) {
+    return cp && cp->collider && cp->collider->isActiveAndEnabled() &&
+           !cp->collider->IsDestroyPending();
+}
+
 struct Touch {
     uint64_t key = 0;
     ColliderProxy* a = nullptr;  // lower id
@@ -295,9 +319,11 @@ struct PhysicsWorld::Impl {
         bp.motion.reset();
         bp.compound.reset();
         bp.shape = nullptr;
-        for (ColliderProxy* c : bp.children) c->childIndex = -1;
+        for (ColliderProxy* c : bp.children)
+            if (c) c->childIndex = -1;
         bp.children.clear();
         bp.rebuild = true;
+        bp.drawn = false;
     }
 
     void TearDownCollider(ColliderProxy& cp) {
@@ -788,6 +814,7 @@ struct PhysicsWorld::Impl {
             Transform& t = r.transform();
             if (bp.kinematic) {
                 Pose p = r.moveTarget_ ? r.target_ : WorldPose(t);
+                bp.targetMoved = r.moveTarget_;
                 r.previous_ = r.current_;
                 r.current_ = p;
                 if (r.moveTarget_) t.SetPositionAndRotation(p.position, p.rotation);
@@ -819,6 +846,152 @@ struct PhysicsWorld::Impl {
             bp.version = bp.body->transform().version();
             for (ColliderProxy* c : bp.children)
                 if (c && c->collider) c->version = c->collider->transform().version();
+        }
+    }
+
+    // ---- interpolation -----------------------------------------------------------------------
+
+    static bool Same(const Pose& a, const Pose& b) {
+        return a.position == b.position && a.rotation == b.rotation;
+    }
+
+    // Between steps an interpolating body's transform shows its drawn pose, so the frame's
+    // readers (cameras in LateUpdate, trails, particles, renderers) all see one smooth path. A
+    // kinematic body counts only when MovePosition moved it: one the game moves through its
+    // transform already moves every frame. What the game moved itself is left as it stands.
+    void ShowInterpolated(float alpha) {
+        // Every check before any write: a parent's write moves its children's versions.
+        for (auto& bpp : bodies) {
+            BodyProxy& bp = *bpp;
+            bp.drawNow = false;
+            if (!bp.rb || !bp.body) continue;
+            Rigidbody& r = *bp.body;
+            if (r.interpolation != RigidbodyInterpolation::Interpolate || !r.hasPoses_) continue;
+            if (bp.kinematic && !bp.targetMoved) continue;
+            Transform& t = r.transform();
+            if (t.version() != bp.CleanVersion()) continue;
+            if (!bp.drawn && Same(r.previous_, r.current_)) continue;  // at rest: nothing between
+            if (!bp.drawn) {
+                bp.stepLocalPosition = t.localPosition();
+                bp.stepLocalRotation = t.localRotation();
+            }
+            for (ColliderProxy* c : bp.children)
+                if (c && c->collider)
+                    c->drawClean = c->collider->transform().version() == bp.CleanVersion(*c);
+            bp.drawNow = true;
+        }
+        for (auto& bpp : bodies) {  // parents first: a child's world pose lands on its parent's
+            if (!bpp->drawNow) continue;
+            Pose p = bpp->body->InterpolatedPose(alpha);
+            bpp->body->transform().SetPositionAndRotation(p.position, p.rotation);
+        }
+        for (auto& bpp : bodies) {
+            BodyProxy& bp = *bpp;
+            if (!bp.drawNow) continue;
+            bp.drawn = true;
+            bp.drawnVersion = bp.body->transform().version();
+            for (ColliderProxy* c : bp.children)
+                if (c && c->collider)
+                    c->drawnVersion = c->drawClean ? c->collider->transform().version() : 0;
+        }
+    }
+
+    // Before a step: the stepped pose goes back where the drawn one was, exactly as it was, so
+    // physics runs the same with interpolation on or off.
+    void RestoreStepped() {
+        for (auto& bpp : bodies) {
+            BodyProxy& bp = *bpp;
+            bp.drawNow =
+                bp.drawn && bp.rb && bp.body && bp.body->transform().version() == bp.drawnVersion;
+            if (!bp.drawNow) continue;
+            for (ColliderProxy* c : bp.children)
+                if (c && c->collider)
+                    c->drawClean = c->drawnVersion != 0 &&
+                                   c->collider->transform().version() == c->drawnVersion;
+        }
+        for (auto& bpp : bodies) {
+            if (!bpp->drawNow) continue;
+            Transform& t = bpp->body->transform();
+            t.SetLocalPosition(bpp->stepLocalPosition);
+            t.SetLocalRotation(bpp->stepLocalRotation);
+        }
+        for (auto& bpp : bodies) {
+            BodyProxy& bp = *bpp;
+            bp.drawn = false;
+            if (!bp.drawNow) continue;  // moved by the game: the step takes it from there
+            bp.version = bp.body->transform().version();
+            for (ColliderProxy* c : bp.children)
+                if (c && c->collider && c->drawClean)
+                    c->version = c->collider->transform().version();
+        }
+    }
+
+    // ---- queries ---------------------------------------------------------------------------
+
+    // Colliders the simulation does not hold as they now are, each tested on its own against
+    // the ray where it is now. Reads only: the proxy's shape when it still fits, else a
+    // temporary one (a collider added this frame; rare).
+    struct SideHit {
+        ColliderProxy* proxy = nullptr;
+        float distance = 0;
+        btVector3 normal{0, 0, 0};
+    };
+    struct SingleRay final : btCollisionWorld::RayResultCallback {
+        btVector3 normal{0, 0, 0};
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
+            if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+            m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = r.m_collisionObject;
+            normal = inWorld
+                         ? r.m_hitNormalLocal
+                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return r.m_hitFraction;
+        }
+    };
+
+    void RaycastChanged(const Vec3& origin, const Vec3& dir, float maxDistance, uint32_t layerMask,
+                        bool hitTriggers, SideHit& best) {
+        for (auto& cpp : colliders) {
+            ColliderProxy& cp = *cpp;
+            if (!Usable(&cp) || Current(cp)) continue;
+            Collider& c = *cp.collider;
+            if (!((layerMask >> c.gameObject().layer()) & 1u) || (!hitTriggers && c.isTrigger))
+                continue;
+            const Transform& t = c.transform();
+            Vec3 scale = t.lossyScale();
+            std::unique_ptr<btCollisionShape> temporary;
+            btCollisionShape* shape = cp.shape.get();
+            if (!shape || !(cp.key == c.shapeKey()) || cp.scale != scale) {
+                temporary.reset(c.BuildShape(scale));
+                shape = temporary.get();
+            }
+            Pose p = Mul(WorldPose(t), Offset(c.center * scale));
+            if (!shape || !Finite(p)) continue;
+            btTransform pose = ToBt(p);
+            // The ray ends just past this collider's far side: the fraction keeps its precision.
+            btVector3 mn, mx;
+            shape->getAabb(pose, mn, mx);
+            float reach = 0;
+            for (int i = 0; i < 8; ++i) {
+                Vec3 corner((i & 1) ? mx.x() : mn.x(), (i & 2) ? mx.y() : mn.y(),
+                            (i & 4) ? mx.z() : mn.z());
+                reach = std::max(reach, glm::length(corner - origin));
+            }
+            float length = std::min({maxDistance, reach + 1.0f});
+            if (best.proxy) length = std::min(length, best.distance);
+            if (!(length > 0) || !std::isfinite(length)) continue;
+            btCollisionObject probe;
+            probe.setCollisionShape(shape);
+            probe.setWorldTransform(pose);
+            SingleRay ray;
+            btCollisionWorld::rayTestSingle(
+                btTransform(btQuaternion::getIdentity(), ToBt(origin)),
+                btTransform(btQuaternion::getIdentity(), ToBt(origin + dir * length)), &probe,
+                shape, pose, ray);
+            if (!ray.m_collisionObject) continue;
+            float d = ray.m_closestHitFraction * length;
+            if (best.proxy && d >= best.distance) continue;
+            best = {&cp, d, ray.normal};
         }
     }
 
@@ -1064,6 +1237,17 @@ void PhysicsWorld::PhysicsStep(float dt) {
     ++steps_;
 }
 
+void PhysicsWorld::BeforeFixedStep() {
+    if (anyDrawn_) impl_->RestoreStepped();
+    anyDrawn_ = false;
+}
+
+void PhysicsWorld::AfterFixedSteps() {
+    if (!anyInterpolation_) return;
+    impl_->ShowInterpolated(InterpolationAlpha());
+    anyDrawn_ = true;
+}
+
 void PhysicsWorld::SyncScene() {
     Impl& m = *impl_;
     bool structural = m.Poll() || dirty_;
@@ -1102,17 +1286,6 @@ float PhysicsWorld::InterpolationAlpha() const {
     return math::Clamp01(static_cast<float>((t.timeExact - stepTime_) / t.fixedDeltaTime));
 }
 
-Mat4 PhysicsWorld::RenderMatrix(const Transform& t) const {
-    if (!anyInterpolation_) return t.localToWorldMatrix();
-    for (const Transform* p = &t; p; p = p->parent()) {
-        Rigidbody* rb = p->gameObject().GetComponent<Rigidbody>();
-        if (!rb) continue;
-        if (rb->interpolation != RigidbodyInterpolation::Interpolate || !rb->inWorld()) break;
-        return rb->InterpolationOffset(InterpolationAlpha()) * t.localToWorldMatrix();
-    }
-    return t.localToWorldMatrix();
-}
-
 // ---- registration ------------------------------------------------------------------------
 
 template <class T, class P>
@@ -1134,12 +1307,24 @@ void PhysicsWorld::Unlink(T& owner, T* P::*back) {
     owner.proxy_ = nullptr;
 }
 
-void PhysicsWorld::Register(Collider& c) { Link(c, impl_->colliders, &ColliderProxy::collider); }
-void PhysicsWorld::Unregister(Collider& c) { Unlink(c, &ColliderProxy::collider); }
-void PhysicsWorld::Register(Rigidbody& b) { Link(b, impl_->bodies, &BodyProxy::body); }
-void PhysicsWorld::Unregister(Rigidbody& b) { Unlink(b, &BodyProxy::body); }
-void PhysicsWorld::Register(Joint& j) { Link(j, impl_->joints, &JointProxy::joint); }
-void PhysicsWorld::Unregister(Joint& j) { Unlink(j, &JointProxy::joint); }
+void PhysicsWorld::Register(Collider& c) {
+    Link(c, impl_->colliders, &ColliderProxy::collider);
+}
+void PhysicsWorld::Unregister(Collider& c) {
+    Unlink(c, &ColliderProxy::collider);
+}
+void PhysicsWorld::Register(Rigidbody& b) {
+    Link(b, impl_->bodies, &BodyProxy::body);
+}
+void PhysicsWorld::Unregister(Rigidbody& b) {
+    Unlink(b, &BodyProxy::body);
+}
+void PhysicsWorld::Register(Joint& j) {
+    Link(j, impl_->joints, &JointProxy::joint);
+}
+void PhysicsWorld::Unregister(Joint& j) {
+    Unlink(j, &JointProxy::joint);
+}
 
 void PhysicsWorld::Register(Collider2D& c) {
     if (c.registered_) return;
@@ -1163,11 +1348,6 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
     ColliderProxy* hit = nullptr;
     btVector3 normal{0, 0, 0};
 
-    static bool Usable(const ColliderProxy* cp) {
-        return cp && cp->collider && cp->collider->isActiveAndEnabled() &&
-               !cp->collider->IsDestroyPending();
-    }
-
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o->getUserIndex() == kColliderProxy) {
@@ -1184,8 +1364,9 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderProxy* cp = Resolve(r.m_collisionObject, child);
-        // A collider switched off since the last step is still inside its body's shape.
-        if (!Usable(cp) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        // Switched off or moved since the last step: the side pass has it where it is now.
+        if (!Usable(cp) || !Current(*cp) || r.m_hitFraction > m_closestHitFraction)
+            return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         hit = cp;
@@ -1203,9 +1384,8 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     float len = glm::length(direction);
     if (!(len > 0) || !(maxDistance > 0)) return false;
     Vec3 dir = direction / len;
-    // What was added, switched or moved since the step is hit where it now is.
-    SyncScene();
-    impl_->dynamics->updateAabbs();
+    // Nothing is synced or moved here: the simulation's state stays what the last step left,
+    // so a run with queries steps exactly like one without.
     // An unlimited ray ends just past the farthest corner of everything in the world, so the
     // hit fraction keeps its precision.
     btVector3 mn, mx;
@@ -1218,20 +1398,23 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     }
     float length = std::min(maxDistance, reach + 1.0f);
     if (!std::isfinite(length)) return false;
-    Vec3 to = origin + dir * length;
     ClosestRay cb;
     cb.layerMask = layerMask;
     cb.hitTriggers = triggers == QueryTriggers::Collide ||
                      (triggers == QueryTriggers::UseGlobal && queriesHitTriggers);
-    impl_->dynamics->rayTest(ToBt(origin), ToBt(to), cb);
-    if (!cb.hit) return false;
-    hit.collider = cb.hit->collider;
-    hit.rigidbody = cb.hit->mode == ColliderProxy::Mode::Child && cb.hit->owner
-                        ? cb.hit->owner->body
-                        : (cb.hit->owner ? cb.hit->owner->body : nullptr);
-    hit.distance = cb.m_closestHitFraction * length;
+    impl_->dynamics->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    Impl::SideHit best;
+    if (cb.hit) best = {cb.hit, cb.m_closestHitFraction * length, cb.normal};
+    ColliderProxy* fromWorld = cb.hit;
+    impl_->RaycastChanged(origin, dir, maxDistance, layerMask, cb.hitTriggers, best);
+    if (!best.proxy) return false;
+    Collider* c = best.proxy->collider;
+    hit.collider = c;
+    hit.rigidbody = best.proxy == fromWorld && best.proxy->owner ? best.proxy->owner->body
+                                                                 : NearestBody(c->gameObject());
+    hit.distance = best.distance;
     hit.point = origin + dir * hit.distance;
-    hit.normal = glm::normalize(FromBt(cb.normal));
+    hit.normal = glm::normalize(FromBt(best.normal));
     return true;
 }
 

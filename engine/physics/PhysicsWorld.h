@@ -25,19 +25,20 @@ public:
     explicit PhysicsWorld(World& w);
     ~PhysicsWorld() override;
 
+    // Interpolating bodies: the stepped pose back before each step, the drawn pose after.
+    void BeforeFixedStep() override;
     void PhysicsStep(float dt) override;
     void PhysicsEvents() override;
+    void AfterFixedSteps() override;
     void SceneUnloaded() override;
 
     // Whether ray casts with QueryTriggers::UseGlobal hit trigger colliders.
     bool queriesHitTriggers = true;
 
     // How far the frame's time lies between the last physics state and the next, in [0, 1]:
-    // the blend weight for Rigidbody::InterpolatedPose.
+    // the blend weight for Rigidbody::InterpolatedPose. Between steps, the transform of an
+    // interpolating body shows that pose; FixedUpdate and the step see the stepped one.
     float InterpolationAlpha() const;
-    // World matrix to draw `t` with: its local-to-world matrix, moved by the interpolation of
-    // the nearest interpolating body up its parent chain (if any).
-    Mat4 RenderMatrix(const Transform& t) const;
 
     bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                  uint32_t layerMask, QueryTriggers triggers);
@@ -73,7 +74,8 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool dirty_ = true;
-    bool anyInterpolation_ = false;  // as of the last step; spares the renderer's walk
+    bool anyInterpolation_ = false;  // as of the last step; spares the per-frame walk
+    bool anyDrawn_ = false;          // drawn poses stand in transforms
     double stepTime_ = -1;           // game time of the last step, kept in double: no drift
     long steps_ = 0;
 };

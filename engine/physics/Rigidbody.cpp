@@ -157,14 +157,14 @@ void Rigidbody::AddForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode)
 
 Vec3 Rigidbody::position() const {
     if (moveTarget_) return target_.position;
-    if (inWorld() && hasPoses_ && proxy_->version == transform().version())
+    if (inWorld() && hasPoses_ && proxy_->CleanVersion() == transform().version())
         return current_.position;
     return transform().position();
 }
 
 Quat Rigidbody::rotation() const {
     if (moveTarget_) return target_.rotation;
-    if (inWorld() && hasPoses_ && proxy_->version == transform().version())
+    if (inWorld() && hasPoses_ && proxy_->CleanVersion() == transform().version())
         return current_.rotation;
     return transform().rotation();
 }
@@ -217,13 +217,6 @@ Pose Rigidbody::InterpolatedPose(float alpha) const {
     alpha = math::Clamp01(alpha);
     return {previous_.position + (current_.position - previous_.position) * alpha,
             math::Slerp(previous_.rotation, current_.rotation, alpha)};
-}
-
-Mat4 Rigidbody::InterpolationOffset(float alpha) const {
-    if (!hasPoses_ || interpolation != RigidbodyInterpolation::Interpolate) return Mat4(1.0f);
-    Pose drawn = InterpolatedPose(alpha);
-    Pose fix = Mul(drawn, Inverse(current_));
-    return math::TRS(fix.position, fix.rotation, Vec3(1.0f));
 }
 
 ZEL_COMPONENT(Rigidbody) {

@@ -64,7 +64,8 @@ public:
     void AddForceAtPosition(const Vec3& force, const Vec3& worldPoint,
                             ForceMode mode = ForceMode::Force);
 
-    // The body's pose: its object's world pose as of the last physics step (or as placed since).
+    // The body's pose: its object's world pose as of the last physics step (or as placed since),
+    // not the drawn pose an interpolating body's transform shows between steps.
     Vec3 position() const;
     Quat rotation() const;
     // Teleports at the next step (velocity kept).
@@ -81,11 +82,9 @@ public:
     void Sleep();
 
     // What is drawn: the pose blended between the last two physics states with `alpha` in [0, 1]
-    // (PhysicsWorld::InterpolationAlpha()). Without interpolation, the current pose.
+    // (PhysicsWorld::InterpolationAlpha()). Without interpolation, the current pose. Between
+    // steps the object's transform shows this pose (with alpha of the frame).
     Pose InterpolatedPose(float alpha) const;
-    // The correction from the current pose to the drawn pose, to multiply on the left of the
-    // world matrix of anything this body carries (its object and children).
-    Mat4 InterpolationOffset(float alpha) const;
 
     bool inWorld() const;
 

@@ -25,7 +25,7 @@ std::string CommandLine::Usage() {
            "               [--autoplay] [--screenshot FILE] [--data-dir DIR] [--seed N] "
            "[--gizmos]\n"
            "               [--record FILE] [--replay FILE] [--state-hash] [--help] [--version]\n"
-           "  --scene NAME       scene to start: game, water or trail\n"
+           "  --scene NAME       scene to start: game (the default), water or trail\n"
            "  --headless         run without a window\n"
            "  --null-renderer    draw nothing (no GPU needed)\n"
            "  --frames N         stop after N frames (headless runs step 1/60 s per frame)\n"

@@ -81,7 +81,8 @@ public:
     void Render();
 
     // Objects are drawn with the replacement shader's passes whose `tag` value equals the
-    // object shader's value of that tag; objects without a match are skipped. An empty tag
+    // object shader's value of that tag; objects without a match are culled (no OnWillBeDrawn
+    // for this camera). An empty tag
     // replaces every shader with the first pass.
     void SetReplacementShader(std::shared_ptr<Shader> s, const std::string& tag);
     void ResetReplacementShader();

@@ -56,6 +56,31 @@ bool BoxVisible(const Bounds& b, const Mat4& vp) {
     return all == 0;
 }
 
+// The pass of a replacement shader that serves an object shader's value of `tag`: the pass's own
+// tag, else the shader's.
+bool ReplacementPassServes(const Shader& replacement, int pass, const std::string& tag,
+                           const std::string& value) {
+    const std::string& pv = replacement.pass(pass).Tag(tag);
+    return (pv.empty() ? replacement.GetTag(tag) : pv) == value;
+}
+
+// A camera with a replacement shader chosen by tag sees only the objects it has a pass for; the
+// others are culled (and not told they are about to be drawn, so their per-camera work is skipped).
+bool ReplacementDraws(const Camera& cam, const Renderer& r) {
+    const Shader* replacement = cam.replacementShader().get();
+    const std::string& tag = cam.replacementTag();
+    if (!replacement || tag.empty()) return true;
+    for (const auto& m : r.sharedMaterials()) {
+        const Shader* own = m ? m->shader().get() : nullptr;
+        if (!own) continue;
+        const std::string& value = own->GetTag(tag);
+        if (value.empty()) continue;
+        for (int p = 0; p < replacement->passCount(); ++p)
+            if (ReplacementPassServes(*replacement, p, tag, value)) return true;
+    }
+    return false;
+}
+
 bool Callable(Component& c, uint32_t bit) {
     return (c.callbackMask() & bit) && c.isActiveAndEnabled() && !c.IsDestroyPending();
 }
@@ -215,11 +240,9 @@ void RenderModule::DrawItem_(Camera& cam, const DrawItem& it, Shader* replacemen
     if (!own) return;
     const std::string& value = own->GetTag(tag);
     if (value.empty()) return;
-    for (int p = 0; p < replacement->passCount(); ++p) {
-        const std::string& pv = replacement->pass(p).Tag(tag);
-        const std::string& sv = pv.empty() ? replacement->GetTag(tag) : pv;
-        if (sv == value) Graphics::DrawMesh(*it.mesh, it.subMesh, m, *it.material, p, replacement);
-    }
+    for (int p = 0; p < replacement->passCount(); ++p)
+        if (ReplacementPassServes(*replacement, p, tag, value))
+            Graphics::DrawMesh(*it.mesh, it.subMesh, m, *it.material, p, replacement);
 }
 
 void RenderModule::DrawItems(Camera& cam, std::vector<DrawItem>& items) {
@@ -279,7 +302,7 @@ void RenderModule::RenderCamera(Camera& cam) {
             r->PrepareDraw();
             r->preparedFrame = frame;
         }
-        if (!r->drawMesh() || !BoxVisible(r->bounds(), vp)) continue;
+        if (!r->drawMesh() || !BoxVisible(r->bounds(), vp) || !ReplacementDraws(cam, *r)) continue;
         s.visible.push_back(r);
     }
     for (size_t v = 0; v < s.visible.size(); ++v) {
@@ -426,8 +449,7 @@ void RenderModule::RenderCamera(Camera& cam) {
         f(cam);
         if (hooks_[i].first == id) hooks_[i].second = std::move(f);
     }
-    if (--hooksRunning_ == 0)
-        std::erase_if(hooks_, [](const auto& h) { return h.first == 0; });
+    if (--hooksRunning_ == 0) std::erase_if(hooks_, [](const auto& h) { return h.first == 0; });
 
     if (s.depthTexture) {
         RenderTexture::ReleaseTemporary(s.depthTexture);

@@ -1,7 +1,6 @@
 // Renderer materials, bounds and registration.
 #include "engine/render/Renderer.h"
 
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderModule.h"
@@ -49,9 +48,6 @@ Material* Renderer::material() {
 }
 
 Mat4 Renderer::drawMatrix() const {
-    // Objects carried by an interpolating body are drawn between its last two physics states.
-    if (auto* physics = world().FindModule<PhysicsWorld>())
-        return physics->RenderMatrix(transform());
     return transform().localToWorldMatrix();
 }
 

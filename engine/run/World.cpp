@@ -64,6 +64,7 @@ void World::RunPhysicsSteps() {
         time.deltaTime = time.fixedDeltaTime;
         time.fixedTime += time.fixedDeltaTime;
         time.time = time.fixedTime;
+        ForModules([](WorldModule& m) { m.BeforeFixedStep(); });
         scene_->RunFixedUpdate();
         ForModules([&](WorldModule& m) { m.FixedStepTweens(time.fixedDeltaTime); });
         ForModules([&](WorldModule& m) { m.PhysicsStep(time.fixedDeltaTime); });
@@ -73,6 +74,7 @@ void World::RunPhysicsSteps() {
     if (accumulator_ < 0) accumulator_ = 0;
     time.deltaTime = frameDelta;
     time.time = frameTime;
+    ForModules([](WorldModule& m) { m.AfterFixedSteps(); });
 }
 
 void World::Frame(float frameTime) {

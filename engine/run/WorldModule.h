@@ -16,9 +16,11 @@ public:
 
     World& world() const { return *world_; }
 
+    virtual void BeforeFixedStep() {}              // before FixedUpdate of each step
     virtual void FixedStepTweens(float /*dt*/) {}  // after FixedUpdate
     virtual void PhysicsStep(float /*dt*/) {}      // one fixed step
     virtual void PhysicsEvents() {}                // trigger and collision events of that step
+    virtual void AfterFixedSteps() {}              // every frame, after the frame's steps (if any)
     virtual void Input() {}                        // platform events, pointer, gestures
     virtual void FrameTweens(float /*dt*/) {}      // after routines
     virtual void Animate(float /*dt*/) {}          // animators pose bones, fire events

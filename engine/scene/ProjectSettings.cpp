@@ -3,7 +3,7 @@
 #include "engine/scene/ProjectSettings.h"
 
 #include "engine/scene/FieldCodec.h"
-#include "engine/scene/SceneLoader.h"
+#include "engine/scene/ContentFile.h"
 
 namespace zel {
 
@@ -102,7 +102,7 @@ public:
 
 private:
     bool Fail(const std::string& path, const std::string& what) {
-        error_ = file_ + ": " + (path.empty() ? "/" : path) + ": " + what;
+        error_ = ContentFile::Error(file_, path, what);
         return false;
     }
 
@@ -210,7 +210,7 @@ private:
 bool ProjectSettings::Parse(const std::string& text, const std::string& file, ProjectSettings& out,
                             std::string& error) {
     Json j;
-    if (!SceneLoader::ParseJson(text, file, j, error)) return false;
+    if (!ContentFile::ParseJson(text, file, j, error)) return false;
     ProjectSettings s;
     try {
         if (!SettingsReader(file, s, error).Read(j)) return false;
@@ -225,8 +225,8 @@ bool ProjectSettings::Parse(const std::string& text, const std::string& file, Pr
 bool ProjectSettings::LoadFile(const std::filesystem::path& file, ProjectSettings& out,
                                std::string& error) {
     std::string text;
-    if (!SceneLoader::ReadFile(file, text, error)) return false;
-    return Parse(text, SceneLoader::DisplayPath(file), out, error);
+    if (!ContentFile::Read(file, text, error)) return false;
+    return Parse(text, ContentFile::DisplayPath(file), out, error);
 }
 
 }  // namespace zel

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneDesc.h"
 
 namespace zel {
@@ -24,14 +25,6 @@ namespace zel {
 class GameObject;
 class Transform;
 class World;
-
-struct BuildOptions {
-    Transform* parent = nullptr;  // the roots go under it, keeping their local values
-    bool setPose = false;         // place the (single) root at this world pose
-    Vec3 position{0.0f};
-    Quat rotation{1, 0, 0, 0};
-    std::string rootSuffix;  // appended to the root names (copies of templates)
-};
 
 class SceneLoader {
 public:
@@ -50,14 +43,6 @@ public:
 
     // ParseFile, then Build at the top of the scene.
     static bool LoadScene(World& world, const std::string& contentPath, std::string& error);
-
-    // How a content file is named in messages: relative to the working folder when inside it.
-    static std::string DisplayPath(const std::filesystem::path& file);
-    // Reads a whole file; false with "<file>: file not found" style messages.
-    static bool ReadFile(const std::filesystem::path& file, std::string& text, std::string& error);
-    // Parses JSON with comments; a syntax error names the line and column.
-    static bool ParseJson(const std::string& text, const std::string& file, Json& out,
-                          std::string& error);
 };
 
 }  // namespace zel

@@ -24,12 +24,15 @@ constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSan
 
 UiModule::UiModule(World& w) : WorldModule(w) {
     // The input module must exist first so its slot reads the pointer before ours runs.
-    w.Module<zel::Input>();
+    // Presses it sees on an element stay the interface's: no game drag comes of them.
+    w.Module<zel::Input>().SetInterfaceHitTest([this](Vec2 px) { return IsPointerOverUi(px); });
     const char* env = std::getenv("ZELVORA_FONT");
     fontPath_ = env && *env ? env : kDefaultFont;
 }
 
-UiModule::~UiModule() = default;
+UiModule::~UiModule() {
+    if (auto* in = world().FindModule<zel::Input>()) in->SetInterfaceHitTest(nullptr);
+}
 
 void UiModule::SetFontPath(std::string path) {
     fontPath_ = std::move(path);

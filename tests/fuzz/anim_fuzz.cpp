@@ -3,8 +3,8 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/scene/ContentFile.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/SceneLoader.h"
 #include "tests/fuzz/FuzzWorld.h"
 
 using namespace zel;
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World& world = fuzz::TheWorld();
     Json j;
     std::string error;
-    if (!SceneLoader::ParseJson(fuzz::Text(data, size), "fuzz.json", j, error)) return 0;
+    if (!ContentFile::ParseJson(fuzz::Text(data, size), "fuzz.json", j, error)) return 0;
     if (!AnimationClip::FromJson(j, error)) fuzz::Require(!error.empty());
     error.clear();
     auto controller = AnimatorController::FromJson(world, j, error);

@@ -70,7 +70,7 @@ TEST(AppStart, FlagsHelpAndVersion) {
 }
 
 TEST(AppStart, RunsAGoodSceneAndStopsOnBadContent) {
-    Result ok = RunZelvora("--headless --frames 3 --seed 5", Data("ok"));
+    Result ok = RunZelvora("--scene trail --headless --frames 3 --seed 5", Data("ok"));
     EXPECT_EQ(ok.code, 0) << ok.output;
 
     struct Case {
@@ -79,14 +79,15 @@ TEST(AppStart, RunsAGoodSceneAndStopsOnBadContent) {
         std::string expected;
     };
     const Case cases[] = {
-        {"--headless --frames 1", "bad",
+        {"--headless --frames 1 --scene trail", "bad",
          "scenes/trail.json: /objects/0/components/0/type: unknown component type "
          "'NoSuchComponent'"},
         {"--headless --frames 1 --scene water", "bad",
          "scenes/water.json: line 3, column 1: syntax error"},
         {"--headless --frames 1 --scene game", "bad",
          "scenes/game.json: /objects/0/layer: expected a layer"},
-        {"--headless --frames 1 --scene game", "ok", "scenes/game.json: file not found"},
+        // The game is the scene started without --scene.
+        {"--headless --frames 1", "ok", "scenes/game.json: file not found"},
         {"--headless --frames 1", "nowhere", "project.json: file not found"},
     };
     for (const Case& c : cases) {

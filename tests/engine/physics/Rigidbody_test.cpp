@@ -135,26 +135,108 @@ TEST(Rigidbody, InterpolationBlendsTheLastTwoStates) {
     rb->interpolation = RigidbodyInterpolation::Interpolate;
     rb->SetVelocity({1, 0, 0});
     app.Step(kStep, 5);
-    Vec3 now = rb->transform().position();
+    Vec3 now = rb->position();
     EXPECT_NEAR(rb->InterpolatedPose(1).position.x, now.x, 1e-6f);
     EXPECT_NEAR(rb->InterpolatedPose(0).position.x, now.x - kStep, 1e-5f);
     EXPECT_NEAR(rb->InterpolatedPose(0.5f).position.x, now.x - kStep * 0.5f, 1e-5f);
-    // A child drawn with its body's interpolation moves by the same offset.
+    // Between steps the transform, and so a child, shows the drawn pose; the body keeps the
+    // stepped one.
     GameObject* child = app.Create("child", &rb->transform());
     child->transform().SetLocalPosition({0, 1, 0});
     auto& physics = app.world().Module<PhysicsWorld>();
     app.Step(0.01f);  // half a step: the frame lies between two physics states
     float alpha = physics.InterpolationAlpha();
     EXPECT_NEAR(alpha, 0.5f, 1e-3f);
-    Vec3 drawn = Vec3(physics.RenderMatrix(child->transform())[3]);
+    Vec3 drawn = child->transform().position();
     EXPECT_NEAR(drawn.x, rb->InterpolatedPose(alpha).position.x, 1e-5f);
     EXPECT_NEAR(drawn.y, 11.0f, 1e-5f);
+    EXPECT_NEAR(rb->transform().position().x, rb->position().x - kStep * 0.5f, 1e-5f);
 }
 
 namespace {
 
-// A small pile under a turning parent's trigger and a jointed pair; every position after 500 steps.
-std::vector<float> RunPile() {
+// Follows its target in LateUpdate, as a camera rig does, and records where it went.
+struct Follower : Component {
+    Transform* target = nullptr;
+    std::vector<float> xs;
+    void LateUpdate() override {
+        transform().SetPosition(target->position() + Vec3(0, 2, -6));
+        xs.push_back(transform().position().x);
+    }
+};
+
+// Reads its object's transform where physics runs.
+struct FixedReader : Component {
+    Rigidbody* body = nullptr;
+    int mismatches = 0;
+    void FixedUpdate() override {
+        if (transform().position() != body->position()) ++mismatches;
+    }
+};
+
+struct Glide {
+    std::vector<float> cameraX;
+    Vec3 stepped;
+    int fixedMismatches = 0;
+};
+
+// A body gliding at 3 units/s, 50 Hz physics and 60 Hz frames, a camera following it.
+Glide RunGlide(bool interpolate, float frameTime = 1.0f / 60.0f) {
+    test::HeadlessApp app;
+    Rigidbody* rb = test::MakeBall(app, "ball", {0, 10, 0});
+    rb->useGravity = false;
+    rb->interpolation =
+        interpolate ? RigidbodyInterpolation::Interpolate : RigidbodyInterpolation::None;
+    rb->SetVelocity({3, 0, 0});
+    auto* reader = rb->gameObject().AddComponent<FixedReader>();
+    reader->body = rb;
+    auto* cam = app.Create("camera")->AddComponent<Follower>();
+    cam->target = &rb->transform();
+    app.Step(frameTime, 90);
+    return {cam->xs, rb->position(), reader->mismatches};
+}
+
+}  // namespace
+
+TEST(Rigidbody, CameraFollowingAnInterpolatedBodyMovesSmoothly) {
+    Glide smooth = RunGlide(true);
+    const float expected = 3.0f / 60.0f;
+    ASSERT_GT(smooth.cameraX.size(), 80u);
+    for (size_t i = 5; i < smooth.cameraX.size(); ++i) {
+        float d = smooth.cameraX[i] - smooth.cameraX[i - 1];
+        SCOPED_TRACE(i);
+        EXPECT_GT(d, 0.0f);  // no back-steps, no stalls on frames without a step
+        EXPECT_NEAR(d, expected, expected * 0.05f);
+    }
+    // Physics read the stepped pose and ran exactly as without interpolation.
+    EXPECT_EQ(smooth.fixedMismatches, 0);
+    Glide stepped = RunGlide(false);
+    EXPECT_EQ(std::memcmp(&smooth.stepped, &stepped.stepped, sizeof(Vec3)), 0);
+    // Long frames (several steps each) stay smooth too.
+    Glide slow = RunGlide(true, 0.045f);
+    for (size_t i = 5; i < slow.cameraX.size(); ++i)
+        EXPECT_NEAR(slow.cameraX[i] - slow.cameraX[i - 1], 3.0f * 0.045f, 1e-3f);
+}
+
+TEST(Rigidbody, InterpolatedBodyMovedByTheGameIsTeleported) {
+    test::HeadlessApp app;
+    Rigidbody* rb = test::MakeBall(app, "ball", {0, 10, 0});
+    rb->useGravity = false;
+    rb->interpolation = RigidbodyInterpolation::Interpolate;
+    rb->SetVelocity({3, 0, 0});
+    app.Step(1.0f / 60.0f, 7);
+    rb->transform().SetPosition({50, 10, 0});  // as a respawn would, between frames
+    app.Step(1.0f / 60.0f, 3);
+    EXPECT_NEAR(rb->position().x, 50.0f, 0.2f);
+    EXPECT_NEAR(rb->transform().position().x, 50.0f, 0.2f);
+    EXPECT_NEAR(rb->velocity().x, 3.0f, 1e-4f);
+}
+
+namespace {
+
+// A small pile under a turning parent's trigger; every position after 500 steps. With
+// `queries`, ray casts run between the steps, also just after objects were added or moved.
+std::vector<float> RunPile(bool queries = false) {
     test::HeadlessApp app;
     test::MakeBox(app, "floor", {0, -0.5f, 0}, {20, 1, 20});
     GameObject* spinner = app.Create("spinner");
@@ -169,8 +251,26 @@ std::vector<float> RunPile() {
         auto* rb = go->AddComponent<Rigidbody>();
         bodies.push_back(rb);
     }
+    auto cast = [&] {
+        if (!queries) return;
+        RaycastHit hit;
+        for (int k = 0; k < 4; ++k)
+            Physics::Raycast(app.world(), {k - 1.5f, 12, 0.3f}, {0, -1, 0}, hit);
+        Physics::Raycast(app.world(), {-10, 1, 0}, {1, 0, 0}, hit);
+    };
     for (int i = 0; i < 500; ++i) {
+        cast();
         spinner->transform().Rotate({0, 2, 0});
+        cast();
+        if (i == 100) {
+            // A body made of two colliders, added one after the other with a query between.
+            GameObject* late = test::MakeBox(app, "late", {0, 8, 0}, Vec3(0.5f));
+            bodies.push_back(late->AddComponent<Rigidbody>());
+            cast();
+            test::MakeBox(app, "arm", {0.5f, 0, 0}, Vec3(0.3f), false, &late->transform());
+            bodies[0]->transform().Translate({0, 0.01f, 0});
+            cast();
+        }
         app.Step(kStep);
     }
     std::vector<float> out;
@@ -191,6 +291,13 @@ TEST(Rigidbody, SameSceneInFreshWorldsIsBitIdentical) {
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
     // The pile really moved and settled on the floor.
     for (size_t i = 0; i < a.size(); i += 7) EXPECT_GT(a[i + 1], 0.0f);
+}
+
+TEST(Rigidbody, RayCastsBetweenStepsChangeNothing) {
+    std::vector<float> plain = RunPile(false);
+    std::vector<float> queried = RunPile(true);
+    ASSERT_EQ(plain.size(), queried.size());
+    EXPECT_EQ(std::memcmp(plain.data(), queried.data(), plain.size() * sizeof(float)), 0);
 }
 
 TEST(Rigidbody, BrokenValuesAreRefusedAndTheSimulationGoesOn) {

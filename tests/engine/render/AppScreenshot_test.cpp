@@ -56,7 +56,7 @@ TEST(AppScreenshot, HeadlessRunWritesTheLastFrame) {
     zel::test::TempDir out;
     fs::path shot = out.path() / "frame.png";
     Result r = RunZelvora("SDL_VIDEODRIVER=offscreen",
-                          "--headless --frames 3 --screenshot '" + shot.string() + "'");
+                          "--scene trail --headless --frames 3 --screenshot '" + shot.string() + "'");
     ASSERT_EQ(r.code, 0) << r.output;
     int w = 0, h = 0;
     auto quad = Pixel(shot, 270, 300, w, h);
@@ -74,7 +74,7 @@ TEST(AppScreenshot, HeadlessRunWritesTheLastFrame) {
 TEST(AppScreenshot, WindowedRunWithoutDisplayFallsBackAndSaysWhere) {
     zel::test::TempDir out;
     fs::path shot = out.path() / "fallback.png";
-    Result r = RunZelvora("", "--frames 2 --screenshot '" + shot.string() + "'");
+    Result r = RunZelvora("", "--scene trail --frames 2 --screenshot '" + shot.string() + "'");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("no display available"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(shot.string()), std::string::npos) << r.output;
@@ -83,10 +83,10 @@ TEST(AppScreenshot, WindowedRunWithoutDisplayFallsBackAndSaysWhere) {
 }
 
 TEST(AppScreenshot, NullRendererRefusesScreenshotsAndRunsWithoutOne) {
-    Result bad = RunZelvora("", "--null-renderer --frames 2 --screenshot x.png");
+    Result bad = RunZelvora("", "--scene trail --null-renderer --frames 2 --screenshot x.png");
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.output.find("--null-renderer"), std::string::npos) << bad.output;
-    Result ok = RunZelvora("", "--null-renderer --headless --frames 30");
+    Result ok = RunZelvora("", "--scene trail --null-renderer --headless --frames 30");
     EXPECT_EQ(ok.code, 0) << ok.output;
     EXPECT_EQ(ok.output, "");
 }

@@ -91,6 +91,37 @@ TEST(RenderCallbacks, DisabledCameraRendersOnlyWhenAsked) {
     EXPECT_EQ(gOrder, (std::vector<std::string>{"H.before", "H.after", "H.post"}));
 }
 
+TEST(RenderCallbacks, ReplacementCameraCullsObjectsItHasNoPassFor) {
+    HeadlessApp app;
+    gOrder.clear();
+    auto* go = app.Create("Shadow");
+    go->transform().SetPosition({0, 0, -5});
+    auto* cam = go->AddComponent<Camera>();
+    std::string error;
+    auto replacement =
+        Shader::Parse("Pass\n  Tags RenderType=Opaque\nGLSL\nvoid main() {}\nENDGLSL\n",
+                      "Test/OpaqueOnly", error);
+    ASSERT_TRUE(replacement) << error;
+    cam->SetReplacementShader(replacement, "RenderType");
+    auto cube = [&](const char* name, const char* shader, float x) {
+        GameObject* c = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube);
+        c->name = name;
+        c->transform().SetPosition({x, 0, 0});
+        c->GetComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>(shader));
+        c->AddComponent<Drawn>();
+    };
+    cube("opaque", "Lit", -1.0f);                    // RenderType=Opaque
+    cube("transparent", "Unlit/Transparent", 1.0f);  // RenderType=Transparent
+    app.Step();
+    EXPECT_EQ(gOrder, (std::vector<std::string>{"drawn by Shadow (current)"}));
+
+    // Without the tag every object is drawn with the replacement's first pass, so all are seen.
+    gOrder.clear();
+    cam->SetReplacementShader(replacement, "");
+    app.Step();
+    EXPECT_EQ(gOrder.size(), 2u);
+}
+
 TEST(BlendShapes, WeightsArePercentAndUnclamped) {
     auto mesh = std::make_shared<Mesh>();
     mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});

@@ -247,3 +247,49 @@ TEST_F(ButtonTest, AListenerMayAddListenersWhileItRuns) {
     ui->PointerUp(kInside);
     EXPECT_EQ(heard, std::vector<std::string>{"first"});  // the added ones wait for the next click
 }
+
+TEST_F(ButtonTest, DragsThatBeginOnTheInterfaceNeverReachTheGame) {
+    auto& input = app.world().Module<Input>();
+    std::vector<float> game;  // what a drag-turned tower would hear
+    input.AddDragMoveListener(*receiver, [&](int, Vec2, Vec2 d) { game.push_back(d.x); });
+    // A plain picture (no button) catches the pointer as well.
+    MakeElement(app, "panel", canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, 200})->AddComponent<Image>();
+    const Vec2 kPanel{270, 50};
+    struct Case {
+        const char* name;
+        Vec2 start;
+        bool finger;
+        bool reachesGame;
+    };
+    for (Case c : {Case{"mouse on button", kInside, false, false},
+                   Case{"finger on button", kInside, true, false},
+                   Case{"finger on panel", kPanel, true, false},
+                   Case{"mouse on the scene", kOutside, false, true},
+                   Case{"finger on the scene", kOutside, true, true}}) {
+        SCOPED_TRACE(c.name);
+        game.clear();
+        auto down = [&](Vec2 p) {
+            c.finger ? input.InjectFingerDown(3, p) : input.InjectPointerDown(p);
+        };
+        auto move = [&](Vec2 p) {
+            c.finger ? input.InjectFingerMove(3, p) : input.InjectPointerMove(p);
+        };
+        auto up = [&](Vec2 p) { c.finger ? input.InjectFingerUp(3, p) : input.InjectPointerUp(p); };
+        down(c.start);
+        app.Step();
+        // Slides sideways, off the element and across the screen.
+        for (int i = 1; i <= 4; ++i) {
+            move(c.start + Vec2(60.0f * i, 0));
+            app.Step();
+            if (c.finger) {
+                ASSERT_EQ(input.touchCount(), 1);
+                EXPECT_EQ(input.GetTouch(0).beganOverInterface, !c.reachesGame);
+            }
+            EXPECT_EQ(input.PressBeganOverInterface(0), !c.reachesGame);
+        }
+        up(c.start + Vec2(240, 0));
+        app.Step();
+        EXPECT_EQ(game.size(), c.reachesGame ? 4u : 0u);
+    }
+    EXPECT_TRUE(receiver->calls.empty());  // slid off: no click either
+}
