@@ -1,14 +1,19 @@
 // The zelvora executable: command line, project settings, then a world running the chosen scene.
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 
+#include "bot/AutoPlayer.h"
+#include "bot/StateHash.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputRecording.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/SceneManager.h"
@@ -32,6 +37,11 @@ enum ExitCode { kOk = 0, kBadContent = 1, kBadFlags = 2, kNoDisplay = 3 };
 // go into Start (before the scene loads) and Finish (after the last frame).
 struct App {
     zel::Options options;
+    // Before the world: the input's observer writes into it until the world is gone.
+    zel::InputRecording recording;
+    bool recordingInput = false;
+    bool replaying = false;
+    size_t replayCursor = 0;
     std::unique_ptr<zel::Display> display;
     std::unique_ptr<zel::World> world;
 
@@ -56,17 +66,49 @@ struct App {
             options.headless = true;
             if (options.frames < 0) options.frames = kFallbackFrames;
             if (options.screenshot.empty())
-                options.screenshot = (std::filesystem::temp_directory_path() /
-                                      "zelvora-screenshot.png").string();
-            std::printf("zelvora: no display available (%s); running headless for %d frames, "
-                        "screenshot: %s\n",
-                        display->fallbackReason().c_str(), options.frames, options.screenshot.c_str());
+                options.screenshot =
+                    (std::filesystem::temp_directory_path() / "zelvora-screenshot.png").string();
+            std::printf(
+                "zelvora: no display available (%s); running headless for %d frames, "
+                "screenshot: %s\n",
+                display->fallbackReason().c_str(), options.frames, options.screenshot.c_str());
             std::fflush(stdout);
         }
         return true;
     }
 
+    // A replay brings its scene, seed and length unless the flags say otherwise.
+    bool LoadReplay(std::string& error) {
+        if (options.replay.empty()) return true;
+        if (!recording.Load(options.replay, error)) return false;
+        if (!options.scene.empty() && !recording.scene.empty() &&
+            options.scene != recording.scene) {
+            error = "replay file '" + options.replay + "' was recorded in the " + recording.scene +
+                    " scene, not in " + options.scene;
+            return false;
+        }
+        if (options.scene.empty()) options.scene = recording.scene;
+        if (!options.hasSeed && recording.hasSeed) {
+            options.hasSeed = true;
+            options.seed = recording.seed;
+        }
+        if (options.frames < 0) options.frames = static_cast<int>(recording.frames);
+        replaying = true;
+        return true;
+    }
+
+    // The bot lives in the scene, so a scene reload (the progress reset) takes it along;
+    // it is put back into every new game scene.
+    void KeepBot() {
+        if (!options.autoplay || bot != nullptr) return;
+        zel::Scene& scene = world->scene();
+        if (!scene.Find("M_Level")) return;
+        bot = scene.CreateGameObject("AutoPlayer")->AddComponent<zel::AutoPlayer>();
+    }
+    zel::Ref<zel::AutoPlayer> bot;
+
     bool Start(std::string& error) {
+        if (!LoadReplay(error)) return false;
         zel::WorldOptions wo;
         wo.dataDir = options.dataDir;
         wo.headless = options.headless;
@@ -75,14 +117,42 @@ struct App {
         world->Module<zel::Input>();  // pumps the window's events (close, resize) every frame
         zel::Gizmos::SetEnabled(options.gizmos);
         if (!zel::SceneManager::LoadProjectSettings(*world, error)) return false;
-        if (options.hasSeed) zel::Random::Seed(options.seed);
         std::string scene = options.scene.empty() ? kDefaultScene : options.scene;
+        if (!options.record.empty()) {
+            // A recording is only worth keeping if it can be replayed: it always has a seed.
+            if (!options.hasSeed) {
+                options.hasSeed = true;
+                options.seed = std::random_device{}();
+            }
+            recording.scene = scene;
+            recording.hasSeed = true;
+            recording.seed = options.seed;
+            recording.Attach(*world);
+            recordingInput = true;
+        }
+        if (replaying) world->Module<zel::Input>().SetDevicesEnabled(false);
+        if (options.hasSeed) zel::Random::Seed(options.seed);
         int index = world->settings().SceneIndex(scene);
         if (index < 0) {
             error = "scene '" + scene + "' is not in the project's scene list";
             return false;
         }
-        return world->Module<zel::SceneManager>().LoadSceneNow(index, error);
+        if (!world->Module<zel::SceneManager>().LoadSceneNow(index, error)) return false;
+        KeepBot();
+        return true;
+    }
+
+    // One frame: its time (fixed, real or recorded), the replayed input due in it, and the
+    // note of its time in a recording.
+    void RunFrame(float seconds) {
+        const long next = world->time.frameCount + 1;
+        if (replaying) {
+            seconds = recording.FrameSeconds(next);
+            recording.Feed(world->Module<zel::Input>(), next, replayCursor);
+        }
+        if (recordingInput) recording.NoteFrame(next, seconds);
+        world->Frame(seconds);
+        KeepBot();
     }
 
     // Headless runs step a fixed 1/60 s as fast as they can; windowed runs keep real time at
@@ -97,13 +167,16 @@ struct App {
             if (!options.screenshot.empty() && frame == options.frames - 1)
                 render.RequestScreenshot(options.screenshot);
             if (options.headless) {
-                world->Frame(kFrameTime);
+                RunFrame(kFrameTime);
                 continue;
             }
-            auto due = last + std::chrono::duration<double>(application.targetFrameInterval());
+            // A replay in a window keeps its recorded pace.
+            double interval = replaying ? recording.FrameSeconds(world->time.frameCount + 1)
+                                        : application.targetFrameInterval();
+            auto due = last + std::chrono::duration<double>(interval);
             std::this_thread::sleep_until(due);
             auto now = Clock::now();
-            world->Frame(std::chrono::duration<float>(now - last).count());
+            RunFrame(std::chrono::duration<float>(now - last).count());
             last = now;
         }
     }
@@ -136,7 +209,14 @@ struct App {
             return kBadContent;
         }
         Loop();
-        return Screenshot() ? kOk : kBadContent;
+        int code = Screenshot() ? kOk : kBadContent;
+        if (recordingInput && !recording.Save(options.record, error)) {
+            std::fprintf(stderr, "zelvora: %s\n", error.c_str());
+            code = kBadContent;
+        }
+        if (options.stateHash)
+            std::printf("state hash: %016" PRIx64 "\n", zel::GameStateHash(*world));
+        return code;
     }
 };
 
@@ -158,8 +238,15 @@ int main(int argc, char** argv) {
         return kOk;
     }
     if (options.nullRenderer && !options.screenshot.empty()) {
-        std::fprintf(stderr, "zelvora: --screenshot needs pixels; it cannot be combined with "
-                             "--null-renderer\n");
+        std::fprintf(stderr,
+                     "zelvora: --screenshot needs pixels; it cannot be combined with "
+                     "--null-renderer\n");
+        return kBadFlags;
+    }
+    if (options.autoplay && !options.replay.empty()) {
+        std::fprintf(stderr,
+                     "zelvora: --autoplay cannot be combined with --replay: the replay "
+                     "already holds every input of its run\n");
         return kBadFlags;
     }
     App app(std::move(options));

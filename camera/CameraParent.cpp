@@ -8,21 +8,16 @@
 #include "engine/tween/Tweens.h"
 #include "game/Level.h"
 #include "game/M_Level.h"
-#if __has_include("tower/Tower.h")
 #include "tower/Tower.h"
-#endif
 
 namespace zel {
 namespace {
 
 GameObject* FinishObject() {
-#if __has_include("tower/Tower.h")
-    Level* level = M_Level::I() ? M_Level::I()->currentLevel.get() : nullptr;
+    M_Level* levels = M_Level::I();
+    Level* level = levels ? levels->currentLevel.get() : nullptr;
     Tower* tower = level ? level->currentTower.get() : nullptr;
     return tower ? tower->finishGO.get() : nullptr;
-#else
-    return nullptr;
-#endif
 }
 
 }  // namespace

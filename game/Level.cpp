@@ -1,6 +1,7 @@
 // Building a level from the templates of the stored level number, and restarting it.
 #include "game/Level.h"
 
+#include "camera/CameraParent.h"
 #include "engine/core/Log.h"
 #include "engine/run/World.h"
 #include "engine/scene/Template.h"
@@ -9,7 +10,8 @@
 #include "game/LevelInfoUI.h"
 #include "game/M_Level.h"
 #include "game/M_Prefabs.h"
-#include "game/RoomLinks.h"
+#include "player/Player.h"
+#include "tower/Tower.h"
 
 namespace zel {
 
@@ -48,36 +50,33 @@ void Level::BuildLevel() {
 
     // The player first: the new tower reads currentPlayer while it is being created.
     GameObject* playerGo = Instantiate(world(), *prefabs->PlayerPrefabs[0]);
-    room::Set(currentPlayer, playerGo);
-    standInPlayer_ = room::Get(currentPlayer) ? nullptr : playerGo;
+    currentPlayer = playerGo ? playerGo->GetComponent<Player>() : nullptr;
     GameObject* towerGo = Instantiate(world(), *tower);
-    room::Set(currentTower, towerGo);
-    standInTower_ = room::Get(currentTower) ? nullptr : towerGo;
+    currentTower = towerGo ? towerGo->GetComponent<Tower>() : nullptr;
 
-    if (!room::Get(currentCamera)) room::FindCamera(currentCamera, gameObject().scene());
-    if (LevelInfoUI* info = room::InfoUIOf(ml->currentLevel->currentPlayer))
+    if (currentCamera == nullptr)
+        currentCamera = gameObject().scene().FindObjectOfType<CameraParent>();
+    Player* player = ml->currentLevel ? ml->currentLevel->currentPlayer.get() : nullptr;
+    if (LevelInfoUI* info = player ? player->levelInfoUI.get() : nullptr)
         if (Label* combo = info->comboText.get()) combo->SetEnabled(true);
 }
 
 void Level::RestartLevel() {
     M_Level* ml = M_Level::I();
-    Level* current = ml ? ml->currentLevel.get() : this;
-    if (LevelInfoUI* info = room::InfoUIOf(current->currentPlayer))
+    Level* current = ml && ml->currentLevel ? ml->currentLevel.get() : this;
+    Player* player = current->currentPlayer.get();
+    if (LevelInfoUI* info = player ? player->levelInfoUI.get() : nullptr)
         if (Label* combo = info->comboText.get()) combo->SetText("");
     Scene& scene = gameObject().scene();
-    scene.Destroy(room::ObjectOf(currentPlayer));
-    scene.Destroy(room::ObjectOf(currentTower));
-    scene.Destroy(standInPlayer_.get());
-    scene.Destroy(standInTower_.get());
-    room::Initialize(current->currentCamera);
+    if (Player* p = currentPlayer.get()) scene.Destroy(&p->gameObject());
+    if (Tower* t = currentTower.get()) scene.Destroy(&t->gameObject());
+    if (CameraParent* camera = current->currentCamera.get()) camera->Initialize();
     BuildLevel();
 }
 
 ZEL_COMPONENT(Level) {
     r.SceneCheck(CheckGameScene);
-#if ZEL_HAS_CAMERA
     r.Field("currentCamera", &Level::currentCamera);
-#endif
 }
 
 }  // namespace zel

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/GameObject.h"
 
 namespace zel {
 
@@ -30,9 +29,6 @@ public:
 
 private:
     void BuildLevel();
-    // Copies of templates that carry no Player / Tower yet (stand-ins while those land).
-    Ref<GameObject> standInPlayer_;
-    Ref<GameObject> standInTower_;
 };
 
 }  // namespace zel

@@ -2,8 +2,10 @@
 // start and finish reports, and the screen-point queries.
 #include "game/M_Game.h"
 
+#include <climits>
 #include <string>
 
+#include "camera/CameraParent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics.h"
@@ -14,7 +16,7 @@
 #include "game/Level.h"
 #include "game/M_Level.h"
 #include "game/M_Menu.h"
-#include "game/RoomLinks.h"
+#include "player/Player.h"
 
 namespace zel {
 
@@ -35,7 +37,7 @@ void M_Game::GameStart() {
     Level* level = ml ? ml->currentLevel.get() : nullptr;
     if (!level) return;
     if (M_Menu* menu = M_Menu::I()) menu->ChooseScene(1, 6, -1, -1, -1);
-    room::StartMoving(level->currentPlayer);
+    if (Player* p = level->currentPlayer.get()) p->StartMoving();
     Services::publisherAnalytics().GameStarted(std::to_string(ml->LevelNumber()));
 }
 
@@ -48,8 +50,8 @@ void M_Game::GameComplete() {
     M_Level* ml = M_Level::I();
     Level* level = ml ? ml->currentLevel.get() : nullptr;
     if (level) {
-        room::EndGame(level->currentPlayer);
-        room::WinSequence(level->currentCamera);
+        if (Player* p = level->currentPlayer.get()) p->EndGame();
+        if (CameraParent* c = level->currentCamera.get()) c->WinSequence();
     }
     // The stored number is still the level just won; it rises with GameNextLevel.
     if (ml)
@@ -61,8 +63,8 @@ void M_Game::GameFail() {
     if (M_Menu* menu = M_Menu::I()) menu->ChooseScene(3, 4, 6, -1, -1);
     M_Level* ml = M_Level::I();
     if (Level* level = ml ? ml->currentLevel.get() : nullptr) {
-        room::EndGame(level->currentPlayer);
-        room::LoseSequence(level->currentCamera);
+        if (Player* p = level->currentPlayer.get()) p->EndGame();
+        if (CameraParent* c = level->currentCamera.get()) c->LoseSequence();
     }
 }
 
@@ -74,7 +76,8 @@ void M_Game::GameRetry() {
 
 void M_Game::GameNextLevel() {
     M_Level* ml = M_Level::I();
-    if (ml) ml->SetLevelNumber(ml->LevelNumber() + 1);
+    // A stored number at the top of the range (only an edited file holds one) stays there.
+    if (ml) ml->SetLevelNumber(ml->LevelNumber() == INT_MAX ? INT_MAX : ml->LevelNumber() + 1);
     if (Level* level = ml ? ml->currentLevel.get() : nullptr) level->RestartLevel();
     GoToMainMenu();
 }

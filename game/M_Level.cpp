@@ -1,6 +1,7 @@
 // The stored level number and its labels.
 #include "game/M_Level.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/platform/Prefs.h"
@@ -13,8 +14,10 @@ void M_Level::Created() {
     SetLevelNumber(LevelNumber());
 }
 
+// The game never stores a negative number; an edited or damaged file may, and it reads as the
+// first level rather than as one that cannot be built or shown.
 int M_Level::LevelNumber() const {
-    return Prefs::GetInt(kKey, 0);
+    return std::max(0, Prefs::GetInt(kKey, 0));
 }
 
 void M_Level::SetLevelNumber(int value) {

@@ -17,7 +17,7 @@ public:
     Ref<Level> currentLevel;
     std::vector<Ref<Label>> levelTexts;
 
-    // Counted from 0; 0 when nothing is stored.
+    // Counted from 0; 0 when nothing (or a negative number) is stored.
     int LevelNumber() const;
     // Stores at once, then shows "Level " + (value + 1) on every level label.
     void SetLevelNumber(int value);

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Assert.h"
+#include "engine/core/CallbackList.h"
 #include "engine/core/Math.h"
 #include "engine/run/WorldModule.h"
 #include "engine/scene/Component.h"
@@ -62,7 +64,10 @@ public:
 
     // Fingers down this frame, plus those lifted during it (phase Ended or Canceled).
     int touchCount() const { return touchCount_; }
-    const Touch& GetTouch(int i) const { return touches_[static_cast<size_t>(i)]; }
+    const Touch& GetTouch(int i) const {
+        ZEL_ASSERT(i >= 0 && i < touchCount_, "touch index out of range");
+        return touches_[static_cast<size_t>(i)];
+    }
 
     // Test input, applied at the next input phase in the order given. Positions in pixels,
     // bottom-left origin. The pointer is mouse button 0; fingers are keyed by `fingerId`.
@@ -138,13 +143,6 @@ private:
         Vec2 dragDelta{0.0f};
         TouchPhase phase = TouchPhase::Began;
     };
-    struct Listener {
-        int id;
-        Ref<Component> owner;
-        DragMoveHandler handler;
-        bool removed;
-    };
-
     void BeginFrame();
     void Apply(const Action& a);
     Pointer* FindPointer(bool mouse, int64_t touchId, int64_t fingerId);
@@ -165,10 +163,8 @@ private:
     Vec2 mousePosition_{0.0f};
     Vec2 framePosition_{0.0f};  // mousePosition_ at the start of the frame
     Vec2 scrollDelta_{0.0f};
-    std::vector<std::unique_ptr<Listener>> listeners_;  // stable while a handler runs
-    int nextListenerId_ = 0;
+    CallbackList<void(int, Vec2, Vec2), Ref<Component>> dragListeners_;
     InterfaceHitTest interfaceHitTest_;
-    bool delivering_ = false;
     bool devicesEnabled_ = true;
     std::function<void(const Action&)> observer_;
 };

@@ -84,7 +84,8 @@ std::shared_ptr<Material> Material::FromJson(World& w, const std::string& text,
                 m->SetFloat(it.key(), v.get<float>());
             } else if (v.is_string()) {
                 std::string texError;
-                auto tex = Texture2D::Load(w.ContentPath(v.get<std::string>()).string(), texError);
+                // Through the asset cache: built-in names work, and a picture loads once.
+                auto tex = w.assets().Load<Texture2D>(v.get<std::string>(), texError);
                 if (!tex) return error = where + texError, nullptr;
                 m->SetTexture(it.key(), tex);
             } else if (v.is_array() && (v.size() >= 2 && v.size() <= 4)) {

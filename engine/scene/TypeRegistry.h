@@ -53,10 +53,10 @@ public:
     template <class C, class V>
     TypeBuilder& Field(const std::string& name, V C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        t_.fields.push_back({name, [member](Component& c, const Json& j, LoadContext& ctx,
-                                            std::string& err) {
-                                 return FieldCodec<V>::Read(j, static_cast<T&>(c).*member, ctx, err);
-                             }});
+        t_.fields.push_back(
+            {name, [member](Component& c, const Json& j, LoadContext& ctx, std::string& err) {
+                 return FieldCodec<V>::Read(j, static_cast<T&>(c).*member, ctx, err);
+             }});
         return *this;
     }
     // A value written through a setter (for state that must react when it changes).
@@ -85,7 +85,8 @@ public:
                                   Plain v{};
                                   if (auto* p = std::get_if<Plain>(&a)) v = *p;
                                   if constexpr (std::is_same_v<Plain, float>)
-                                      if (auto* i = std::get_if<int>(&a)) v = static_cast<float>(*i);
+                                      if (auto* i = std::get_if<int>(&a))
+                                          v = static_cast<float>(*i);
                                   (static_cast<T&>(c).*fn)(v);
                               }});
         return *this;
@@ -146,9 +147,9 @@ TypeBuilder<T>& TypeBuilder<T>::Base() {
 
 // Registers a component class under its own name; the block that follows describes its fields
 // and methods through `r`:  ZEL_COMPONENT(Tower) { r.Field("spacing", &Tower::spacing); }
-#define ZEL_COMPONENT_NAMED(Type, Name)                                                    \
-    static void ZelDescribe_##Type(::zel::TypeBuilder<Type>& r);                           \
-    [[maybe_unused]] static const bool zelRegistered_##Type =                              \
-        ::zel::TypeRegistry::Get().Add<Type>(Name, &ZelDescribe_##Type);                   \
+#define ZEL_COMPONENT_NAMED(Type, Name)                                  \
+    static void ZelDescribe_##Type(::zel::TypeBuilder<Type>& r);         \
+    [[maybe_unused]] static const bool zelRegistered_##Type =            \
+        ::zel::TypeRegistry::Get().Add<Type>(Name, &ZelDescribe_##Type); \
     static void ZelDescribe_##Type([[maybe_unused]] ::zel::TypeBuilder<Type>& r)
 #define ZEL_COMPONENT(Type) ZEL_COMPONENT_NAMED(Type, #Type)

@@ -19,6 +19,7 @@ uniform float _HeightScale;  // world units per unit of simulated height
 uniform float _ReflectionWeight;
 uniform float _Distortion;
 uniform float _Glossiness;
+uniform float _NormalStrength;  // > 1 steepens the ripples' shading beyond their true slope
 
 // Where a world point lies on the simulation's maps; the mesh's own uv until an area is known.
 vec2 AreaUV(vec3 world, vec2 fallback) {
@@ -46,16 +47,20 @@ in vec4 vClip;
 void main() {
     vec3 n = texture(_LiquidNormalMap, vArea).xyz;
     n = dot(n, n) > 0.25 ? normalize(n) : vec3(0.0, 1.0, 0.0);
+    n = normalize(vec3(n.x * _NormalStrength, n.y, n.z * _NormalStrength));
     vec3 v = normalize(zel_CameraPos - vWorld);
     if (dot(v, vec3(0.0, 1.0, 0.0)) < 0.0) n.y = -n.y;  // seen from below the surface
     float facing = max(dot(n, v), 0.0);
-    float fresnel = 0.02 + 0.98 * pow(1.0 - facing, 5.0);
+    float fresnel = 0.08 + 0.92 * pow(1.0 - facing, 5.0);
 
+    // The sky seen in the water: paler towards the horizon, deeper overhead.
+    vec3 r = reflect(-v, n);
+    vec3 sky = _SkyColor.rgb * mix(1.15, 0.7, clamp(r.y, 0.0, 1.0));
     vec2 screen = vClip.xy / vClip.w * 0.5 + 0.5 + n.xz * _Distortion;
-    vec3 reflection = mix(_SkyColor.rgb, texture(_LiquidReflectMap, screen).rgb, _ReflectionWeight);
+    vec3 reflection = mix(sky, texture(_LiquidReflectMap, screen).rgb, _ReflectionWeight);
 
     vec3 l = normalize(zel_LightDir.xyz);
-    float diffuse = 0.55 + 0.45 * max(dot(n, l), 0.0);
+    float diffuse = 0.35 + 0.75 * max(dot(n, l), 0.0);
     vec3 body = mix(_DeepColor.rgb, _Color.rgb, facing) * (zel_AmbientColor.rgb + zel_LightColor.rgb * diffuse);
     float spec = pow(max(dot(reflect(-l, n), v), 0.0), 8.0 + 248.0 * _Glossiness);
     vec3 c = mix(body, reflection, fresnel) + zel_LightColor.rgb * spec;

@@ -135,7 +135,9 @@ struct LoadsNow : Component {
     }
 };
 
-ZEL_COMPONENT(LoadsNow) { r.Method("LoadNow", &LoadsNow::LoadNow); }
+ZEL_COMPONENT(LoadsNow) {
+    r.Method("LoadNow", &LoadsNow::LoadNow);
+}
 
 }  // namespace
 
