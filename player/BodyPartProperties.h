@@ -4,12 +4,15 @@
 
 #include <cstdint>
 
+#include "engine/core/EnumRange.h"
 #include "engine/scene/Component.h"
 
 namespace zel {
 
 enum class SideVer : int32_t { None = 0, Left = 1, Right = 2 };
 enum class SideHor : int32_t { Up = 0, Down = 1 };
+ZEL_ENUM_RANGE(SideVer, None, Right)
+ZEL_ENUM_RANGE(SideHor, Up, Down)
 
 class BodyPartProperties : public Component {
 public:

@@ -46,21 +46,34 @@ float Repeat360(float degrees) {
 }
 
 Vec3 ToEuler(const Quat& q) {
-    // R = Ry * Rx * Rz; glm matrices are column-major: m[col][row].
-    glm::mat3 m = glm::mat3_cast(glm::normalize(q));
-    float sx = -m[2][1];
-    sx = Clamp(sx, -1.0f, 1.0f);
-    float x = std::asin(sx);
-    float y, z;
-    if (std::abs(sx) < 0.9999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+    // R = Ry * Rx * Rz. The needed matrix entries come straight from the quaternion, in double:
+    // near the pole yaw and roll are ratios of small numbers, and float entries (or asin of a
+    // value close to 1) would lose a good part of a degree there.
+    double len = std::sqrt(double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y +
+                           double(q.z) * q.z);
+    if (!(len > 0)) return Vec3(0.0f);
+    double w = q.w / len, x = q.x / len, y = q.y / len, z = q.z / len;
+    double m20 = 2 * (x * z + w * y);      // column 2, row 0: cos(pitch) sin(yaw)
+    double m22 = 1 - 2 * (x * x + y * y);  // cos(pitch) cos(yaw)
+    double m21 = 2 * (y * z - w * x);      // -sin(pitch)
+    double m01 = 2 * (x * y + w * z);      // cos(pitch) sin(roll)
+    double m11 = 1 - 2 * (x * x + z * z);  // cos(pitch) cos(roll)
+    double cosPitch = std::sqrt(m20 * m20 + m22 * m22);
+    double pitch = std::atan2(-m21, cosPitch);
+    double yaw, roll;
+    if (cosPitch > 1e-9) {
+        yaw = std::atan2(m20, m22);
+        roll = std::atan2(m01, m11);
     } else {
-        // Gimbal lock: put the whole turn into yaw.
-        y = std::atan2(-m[0][2], m[0][0]);
-        z = 0.0f;
+        // Straight up or down: only yaw and roll together are defined; the whole turn goes
+        // into yaw.
+        double m00 = 1 - 2 * (y * y + z * z);
+        double m02 = 2 * (x * z - w * y);
+        yaw = std::atan2(-m02, m00);
+        roll = 0;
     }
-    return {Repeat360(x * kRad2Deg), Repeat360(y * kRad2Deg), Repeat360(z * kRad2Deg)};
+    constexpr double k = 180.0 / 3.14159265358979323846;
+    return {Repeat360(float(pitch * k)), Repeat360(float(yaw * k)), Repeat360(float(roll * k))};
 }
 
 Quat LookRotation(const Vec3& forward, const Vec3& up) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Math.h"
 #include "engine/run/WorldModule.h"
 #include "engine/scene/Component.h"
@@ -62,7 +63,10 @@ public:
 
     // Fingers down this frame, plus those lifted during it (phase Ended or Canceled).
     int touchCount() const { return touchCount_; }
-    const Touch& GetTouch(int i) const { return touches_[static_cast<size_t>(i)]; }
+    const Touch& GetTouch(int i) const {
+        ZEL_ASSERT(i >= 0 && i < touchCount_, "touch index out of range");
+        return touches_[static_cast<size_t>(i)];
+    }
 
     // Test input, applied at the next input phase in the order given. Positions in pixels,
     // bottom-left origin. The pointer is mouse button 0; fingers are keyed by `fingerId`.

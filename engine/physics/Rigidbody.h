@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/core/EnumRange.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
@@ -14,6 +15,8 @@ struct BodyProxy;
 
 enum class RigidbodyInterpolation { None = 0, Interpolate = 1 };
 enum class CollisionDetectionMode { Discrete = 0, Continuous = 1, ContinuousSpeculative = 2 };
+ZEL_ENUM_RANGE(RigidbodyInterpolation, None, Interpolate)
+ZEL_ENUM_RANGE(CollisionDetectionMode, Discrete, ContinuousSpeculative)
 enum class ForceMode { Force = 0, Acceleration = 1, Impulse = 2, VelocityChange = 3 };
 
 // Freezes, as bits: position along world x, y, z and rotation about x, y, z.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/EnumRange.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
@@ -19,6 +20,8 @@ class Shader;
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 enum class DepthTextureMode { None = 0, Depth = 1, DepthNormals = 2 };
+ZEL_ENUM_RANGE(CameraClearFlags, Skybox, Nothing)
+ZEL_ENUM_RANGE(DepthTextureMode, None, DepthNormals)
 enum class RenderingPath { Forward = 1 };
 // Where an attached command list runs within a camera's render.
 enum class CameraEvent {

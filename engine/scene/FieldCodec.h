@@ -3,11 +3,13 @@
 // specialising FieldCodec.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/EnumRange.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/GameObject.h"
@@ -28,20 +30,35 @@ struct FieldCodec<bool> {
     }
 };
 
+namespace detail {
+// An integer within [lo, hi]; a value out of range is refused rather than wrapped.
+bool ReadInteger(const Json& j, long long lo, unsigned long long hi, long long& out,
+                 std::string& err);
+}  // namespace detail
+
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> {
     static bool Read(const Json& j, V& v, LoadContext&, std::string& err) {
-        if (!j.is_number_integer()) return err = "expected an integer", false;
-        v = j.get<V>();
+        long long n = 0;
+        if (!detail::ReadInteger(j, static_cast<long long>(std::numeric_limits<V>::min()),
+                                 static_cast<unsigned long long>(std::numeric_limits<V>::max()), n,
+                                 err))
+            return false;
+        v = static_cast<V>(n);
         return true;
     }
 };
 
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_enum_v<V>>> {
+    static_assert(HasEnumRange<V>,
+                  "an enumeration read from scene data declares its values with ZEL_ENUM_RANGE");
     static bool Read(const Json& j, V& v, LoadContext&, std::string& err) {
-        if (!j.is_number_integer()) return err = "expected an integer enumeration value", false;
-        v = static_cast<V>(j.get<int>());
+        constexpr EnumBounds b = ZelEnumRange(V{});
+        long long n = 0;
+        if (!detail::ReadInteger(j, b.first, static_cast<unsigned long long>(b.last), n, err))
+            return false;
+        v = static_cast<V>(n);
         return true;
     }
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
 
@@ -27,7 +28,11 @@ public:
     const Transform& transform() const { return transform_; }
 
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    // 0 to 31; a layer from data is checked where it is read.
+    void SetLayer(int layer) {
+        ZEL_ASSERT(layer >= 0 && layer < 32, "a layer is an index 0 to 31");
+        layer_ = layer;
+    }
     bool CompareTag(const std::string& t) const { return tag == t; }
 
     bool activeSelf() const { return activeSelf_; }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Object.h"
 
@@ -60,7 +61,10 @@ public:
     // keepWorld: the world pose stays and the local values change to match the new parent.
     void SetParent(Transform* parent, bool keepWorld = true);
     int childCount() const { return static_cast<int>(children_.size()); }
-    Transform* GetChild(int i) const { return children_[static_cast<size_t>(i)]; }
+    Transform* GetChild(int i) const {
+        ZEL_ASSERT(i >= 0 && i < childCount(), "child index out of range");
+        return children_[static_cast<size_t>(i)];
+    }
     const std::vector<Transform*>& children() const { return children_; }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);

@@ -79,6 +79,26 @@ bool ReadFloats(const Json& j, float* out, int minCount, int maxCount, std::stri
     return true;
 }
 
+bool ReadInteger(const Json& j, long long lo, unsigned long long hi, long long& out,
+                 std::string& err) {
+    auto expected = [&] {
+        err = "expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
+        if (j.is_number()) err += ", found " + j.dump();
+        return false;
+    };
+    if (!j.is_number_integer()) return expected();
+    if (j.is_number_unsigned()) {
+        unsigned long long u = j.get<unsigned long long>();
+        if (u > hi || (lo > 0 && u < static_cast<unsigned long long>(lo))) return expected();
+        out = static_cast<long long>(u);  // wraps back for the largest unsigned fields
+        return true;
+    }
+    long long n = j.get<long long>();
+    if (n < lo || (n >= 0 && static_cast<unsigned long long>(n) > hi)) return expected();
+    out = n;
+    return true;
+}
+
 bool ReadColor(const Json& j, Color& c, std::string& err) {
     if (j.is_string()) {
         // "#rrggbb" or "#rrggbbaa"

@@ -22,16 +22,18 @@ std::string BuildTower(const std::string& scale, const std::string& trampolines,
            scale + R"(}}, {"name": "Parent", "transform": {"position": [0, 20, 0]}}]})";
 }
 
-Vec3 LocalBody(const Ref<Trampoline>& t) { return t->body->transform().localPosition(); }
+Vec3 LocalBody(const Ref<Trampoline>& t) {
+    return t->body->transform().localPosition();
+}
 
 }  // namespace
 
 TEST(TowerConstruction, BuildModeMountsEachPlacementOnTheColumn) {
     test::TowerTestWorld w;
-    auto tpl = w.TemplateFrom(
-        BuildTower("[4, 10, 4]", R"([{"height": 5, "angle": 90}, [3, 0], [3, 0]])",
-                   R"([[1, 45], [2, 45], {"angle": 10}])"),
-        "tower.json");
+    auto tpl =
+        w.TemplateFrom(BuildTower("[4, 10, 4]", R"([{"height": 5, "angle": 90}, [3, 0], [3, 0]])",
+                                  R"([[1, 45], [2, 45], {"angle": 10}])"),
+                       "tower.json");
     Tower* tower = w.Build(*tpl);
     ASSERT_TRUE(tower);
     EXPECT_EQ(w.level->currentTower, tower) << "the tower registers itself while it is created";
@@ -129,7 +131,8 @@ TEST(TowerConstruction, TheGamesTowersBuildFromTheirTemplates) {
         size_t trampolines, obstacles;
         float finishY;
     };
-    for (Case c : {Case{"templates/Tower.json", 9, 4, 24}, Case{"templates/TowerDesign.json", 8, 4, 20}}) {
+    for (Case c :
+         {Case{"templates/Tower.json", 9, 4, 24}, Case{"templates/TowerDesign.json", 8, 4, 20}}) {
         SCOPED_TRACE(c.file);
         test::TowerTestWorld w;
         Tower* tower = w.Build(*w.TemplateFile(c.file));

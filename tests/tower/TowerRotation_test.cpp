@@ -39,7 +39,9 @@ struct Rig {
 };
 
 struct ScreenSize {
-    ScreenSize(int w, int h) : oldW(Screen::width()), oldH(Screen::height()) { Screen::SetSize(w, h); }
+    ScreenSize(int w, int h) : oldW(Screen::width()), oldH(Screen::height()) {
+        Screen::SetSize(w, h);
+    }
     ~ScreenSize() { Screen::SetSize(oldW, oldH); }
     int oldW, oldH;
 };
@@ -53,10 +55,11 @@ TEST(TowerRotation, DragTurnsByItsShareOfAReferenceScreen) {
         int finger;
         float turn;  // yaw change in the frame
     };
-    for (Case c : {Case{1920, 100, 0, 0, -10}, Case{1080, 54, 0, 0, -9.6f},
-                   Case{1080, -54, 0, 0, 9.6f}, Case{1080, 0, 80, 0, 0},
-                   Case{1920, 100, 0, 1, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.width << " wide, dx " << c.dx << ", finger " << c.finger);
+    for (Case c :
+         {Case{1920, 100, 0, 0, -10}, Case{1080, 54, 0, 0, -9.6f}, Case{1080, -54, 0, 0, 9.6f},
+          Case{1080, 0, 80, 0, 0}, Case{1920, 100, 0, 1, 0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << " wide, dx " << c.dx << ", finger " << c.finger);
         ScreenSize screen(c.width, c.width * 16 / 9);
         Rig r;
         r.w.app.Step(kFrame);

@@ -2,9 +2,9 @@
 // flags a test sets by hand, and builders for small towers.
 #pragma once
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Template.h"

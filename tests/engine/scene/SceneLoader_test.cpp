@@ -309,6 +309,18 @@ TEST_F(SceneLoaderTest, BadInputGivesOneClearErrorAndLeavesTheSceneClean) {
          "bad.json: /objects/0/components/0/peer: reference 'b': object 'b' has no component"},
         {"missing template", one(R"({"type": "ProbeMover", "spawn": "templates/none.json"})"),
          "bad.json: /objects/0/components/0/spawn: "},
+        {"integer past its type", one(R"({"type": "Camera", "cullingMask": 4294967296})"),
+         "bad.json: /objects/0/components/0/cullingMask: expected an integer from 0 to "
+         "4294967295, found 4294967296"},
+        {"negative into an unsigned field", one(R"({"type": "Rigidbody", "constraints": -2})"),
+         "bad.json: /objects/0/components/0/constraints: expected an integer from 0 to "},
+        {"integer for a number of mode", one(R"({"type": "Rigidbody", "interpolation": 2})"),
+         "bad.json: /objects/0/components/0/interpolation: expected an integer from 0 to 1, "
+         "found 2"},
+        {"enumeration below its first value", one(R"({"type": "Camera", "clearFlags": 0})"),
+         "bad.json: /objects/0/components/0/clearFlags: expected an integer from 1 to 4"},
+        {"layer number past the last", R"({"objects": [{"name": "a", "layer": 32}]})",
+         "bad.json: /objects/0/layer: expected a layer name or a layer number 0 to 31"},
         {"unknown layer", R"({"objects": [{"name": "a", "layer": "Lava"}]})",
          "bad.json: /objects/0/layer: unknown layer 'Lava'; expected one of the project's layers: "
          "Default"},
