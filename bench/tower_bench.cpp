@@ -51,7 +51,8 @@ struct TurningTower {
         std::string text = R"({"name": "T", "components": [{"type": "Tower",
           "body": {"ref": "Column"}, "trampolinesParent": {"ref": "Parent"},
           "finishPrefab": "templates/Finish.json", "trampolinePrefab": "templates/Trampoline.json",
-          "trampolineTransforms": [)" + placements + R"(]}],
+          "trampolineTransforms": [)" +
+                           placements + R"(]}],
           "children": [{"name": "Column", "transform": {"position": [0, 120, 0], "scale": [4, 40, 4]},
                         "components": [{"type": "MeshFilter", "mesh": "procedural:towerColumn"}]},
                        {"name": "Parent", "transform": {"position": [0, 80, 0]}}]})";
@@ -80,7 +81,8 @@ void BM_TowerTurningFrame(benchmark::State& state) {
     t.world.Frame(kFrame);
     t.world.time.deltaTime = kFrame;
     std::vector<TrampolineMesh*> surfaces;
-    for (const Ref<Trampoline>& tr : t.tower->trampolines) surfaces.push_back(tr->trampolineMesh.get());
+    for (const Ref<Trampoline>& tr : t.tower->trampolines)
+        surfaces.push_back(tr->trampolineMesh.get());
     Measure(state, [&](int i) {
         t.tower->RotateByDrag(0, {300, 500}, {i % 2 ? 6.0f : 4.0f, 0});
         t.tower->Update();
