@@ -26,16 +26,7 @@ TEST(RingColours, EachRingShowsItsOwnStateOnTheScreen) {
     test::GpuDisplay();
     test::TowerTestWorld w;
     w.AddIdlePlayer();
-    Tower* tower = w.Build(*w.TemplateFrom(R"({"name": "T", "components": [{"type": "Tower",
-      "body": {"ref": "Column"}, "trampolinesParent": {"ref": "Parent"},
-      "finishPrefab": "templates/Finish.json", "trampolinePrefab": "templates/Trampoline.json",
-      "trampolineTransforms": [[10, 140], [10, 180], [10, 220]]}],
-      "children": [{"name": "Column", "transform": {"position": [0, 30, 0], "scale": [4, 10, 4]},
-                    "components": [{"type": "MeshFilter", "mesh": "procedural:towerColumn"},
-                                   {"type": "MeshRenderer",
-                                    "material": "materials/vertexColor.json"}]},
-                   {"name": "Parent", "transform": {"position": [0, 20, 0]}}]})",
-                                           "tower.json"));
+    Tower* tower = w.BuildTower("[[10, 140], [10, 180], [10, 220]]");
     auto target = std::make_shared<RenderTexture>(160, 120, 24);
     GameObject* cam = w.app.Create("Camera");
     cam->transform().SetPosition({0, 36, -11});
