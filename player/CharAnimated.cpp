@@ -3,12 +3,12 @@
 
 #include "engine/scene/TypeRegistry.h"
 #include "player/Player.h"
-#include "player/Rooms.h"
+#include "tower/CurrentLevel.h"
 
 namespace zel {
 
 void CharAnimated::TriggerPlayerJump() {
-    if (Player* p = CurrentPlayer()) p->StartJumpIE();
+    if (Player* p = tower::CurrentPlayer()) p->StartJumpIE();
 }
 
 ZEL_COMPONENT(CharAnimated) {

@@ -4,8 +4,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
+#include "game/M_Game.h"
 #include "player/Player.h"
-#include "player/Rooms.h"
+#include "tower/CurrentLevel.h"
 
 namespace zel {
 
@@ -13,9 +14,7 @@ void FailCollider::OnTriggerEnter(Collider& other) {
     Player* p = other.gameObject().GetComponentInParent<Player>();
     if (!p || !p->isMove) return;
     if (!p->isRagdoll) p->TransitionToRagdoll(0.0f, true);
-#if ZEL_PLAYER_HAS_GAME
     if (M_Game* game = M_Game::I()) game->GameFail();
-#endif
 }
 
 ZEL_COMPONENT(FailCollider) {}

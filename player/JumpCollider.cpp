@@ -6,16 +6,17 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
 #include "player/Player.h"
-#include "player/Rooms.h"
+#include "tower/CurrentLevel.h"
+#include "tower/Trampoline.h"
+#include "tower/TrampolineMesh.h"
 
 namespace zel {
 
 void JumpCollider::OnTriggerEnter(Collider& other) {
     if (!other.gameObject().CompareTag("Player")) return;
-    Player* p = CurrentPlayer();
+    Player* p = tower::CurrentPlayer();
     if (!p || p->isJumping || p->isFalling || !p->rb) return;
     if (p->rb->velocity().y > 0) return;
-#if ZEL_PLAYER_HAS_TOWER
     Trampoline* t = trampoline.get();
     if (!t) return;
     // Below the trampoline now and at the end of the last frame: it came from underneath.
@@ -24,14 +25,11 @@ void JumpCollider::OnTriggerEnter(Collider& other) {
     if (y < b && p->previousPosition.y < b) return;
     p->InitializeJump(t);
     if (trampolineMesh) trampolineMesh->ToggleSpringColliderLayer(true);
-#endif
 }
 
 ZEL_COMPONENT(JumpCollider) {
-#if ZEL_PLAYER_HAS_TOWER
     r.Field("trampoline", &JumpCollider::trampoline);
     r.Field("trampolineMesh", &JumpCollider::trampolineMesh);
-#endif
 }
 
 }  // namespace zel

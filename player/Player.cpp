@@ -10,7 +10,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/TypeRegistry.h"
 #include "player/BodyPartProperties.h"
-#include "player/Rooms.h"
+#include "tower/CurrentLevel.h"
+#include "tower/TowerObject.h"
+#include "tower/Trampoline.h"
+#include "tower/TrampolineMesh.h"
 
 namespace zel {
 
@@ -19,9 +22,7 @@ void Player::OnCreate() {
 }
 
 void Player::FindLevelInfoUI() {
-#if ZEL_PLAYER_HAS_GAME
     levelInfoUI = gameObject().scene().FindObjectOfType<LevelInfoUI>();
-#endif
 }
 
 void Player::Start() {
@@ -29,20 +30,16 @@ void Player::Start() {
 }
 
 void Player::Initialize() {
-#if ZEL_PLAYER_HAS_GAME
-    if (Level* level = CurrentLevel()) level->currentPlayer = this;
-#endif
-#if ZEL_PLAYER_HAS_TOWER
-    Tower* tower = CurrentTower();
-    if (tower && !tower->trampolines.empty()) {
-        Trampoline* first = tower->trampolines.front().get();
+    if (Level* level = tower::CurrentLevel()) level->currentPlayer = this;
+    Tower* current = tower::CurrentTower();
+    if (current && !current->trampolines.empty()) {
+        Trampoline* first = current->trampolines.front().get();
         if (first && first->playerPos)
             transform().SetPosition(first->playerPos->transform().position() +
                                     math::kUp * initialHeight);
         currentTrampoline = first;
         previousTrampoline = first;
     }
-#endif
     if (animHip) CollectBones(*animHip, charAnimationTransforms);
     if (ragdollHip) CollectBones(*ragdollHip, charRagdollTransforms);
     if (rb) SetRigidbodyProperties(*rb);
@@ -74,10 +71,8 @@ void Player::SetRigidbodyProperties(Rigidbody& body) {
 
 void Player::StartMoving() {
     isMove = true;
-#if ZEL_PLAYER_HAS_GAME
     if (!levelInfoUI) FindLevelInfoUI();
     if (levelInfoUI) levelInfoUI->StartComboText();
-#endif
 }
 
 void Player::Update() {
@@ -113,23 +108,19 @@ void Player::LateUpdate() {
     if (rb) previousPosition = rb->transform().position();
 }
 
-void Player::InitializeJump([[maybe_unused]] Trampoline* _trampoline) {
+void Player::InitializeJump(Trampoline* _trampoline) {
     isJumping = true;
-#if ZEL_PLAYER_HAS_TOWER
     previousTrampoline = currentTrampoline;
     currentTrampoline = _trampoline;
-    if (Tower* tower = CurrentTower()) tower->AdjustRotationToCenterPlayer(0.4f);
-#endif
+    if (Tower* current = tower::CurrentTower()) current->AdjustRotationToCenterPlayer(0.4f);
     if (animator) {
         animator->SetInteger("randGoUp", Random::Range(0, 1));
         animator->SetTrigger("Jump");
     }
-#if ZEL_PLAYER_HAS_TOWER
     if (Trampoline* t = currentTrampoline.get()) {
         if (t->animator) t->animator->SetTrigger("jump");
         t->Visit(false);
     }
-#endif
 }
 
 void Player::StartJumpIE() {
@@ -147,13 +138,11 @@ Routine Player::JumpIE() {
     } else if (rb) {
         rb->SetVelocity(math::kUp * currentJumpVelocity);
     }
-#if ZEL_PLAYER_HAS_TOWER
     if (Trampoline* t = currentTrampoline.get(); t && t->trampolineMesh) {
         // A ragdoll's spring stays solid until its pose blend ends.
         if (!isRagdoll) t->trampolineMesh->ToggleSpringColliderLayer(false);
         t->trampolineMesh->PushSpringColliderUp();
     }
-#endif
     co_await WaitForSeconds(0.1f);
     canFall = true;
     isJumping = false;
@@ -164,9 +153,7 @@ void Player::UpdateJumpComboCount(int _comboCount) {
     jumpComboCount = _comboCount;
     currentJumpVelocity = baseJumpVelocity + jumpIncrement * static_cast<float>(_comboCount);
     SetTrailActivation(_comboCount > 2);
-#if ZEL_PLAYER_HAS_GAME
     if (levelInfoUI) levelInfoUI->UpdateComboText(jumpComboCount);
-#endif
 }
 
 void Player::SetTrailActivation(bool _isActive) {
@@ -178,9 +165,7 @@ void Player::EndGame() {
     isMove = false;
     isDead = true;
     SetTrailActivation(false);
-#if ZEL_PLAYER_HAS_GAME
     if (levelInfoUI) levelInfoUI->EndComboText();
-#endif
 }
 
 void Player::SetIsFallingFalse() {
@@ -190,30 +175,24 @@ void Player::SetIsFallingFalse() {
 Routine Player::InitializeStunIE(float _stunDuration, bool _velToZero, TowerObject* _towerObject) {
     // The routine belongs to the stun trigger, so the character may be gone after a wait.
     Ref<Player> self(this);
-#if ZEL_PLAYER_HAS_TOWER
     Ref<TowerObject> towerObject(_towerObject);
-#else
-    (void)_towerObject;
-#endif
     if (isJumping || isFalling) {
         co_await NextFrame();
         if (!self) co_return;
     }
     isFalling = true;
     float dx = 0;
-#if ZEL_PLAYER_HAS_TOWER
-    Tower* tower = CurrentTower();
+    Tower* current = tower::CurrentTower();
     if (TowerObject* obj = towerObject.get()) {
         if (Trampoline* t = obj->trampoline.get()) {
             t->Visit(true);
-        } else if (tower) {
-            tower->ResetTrampolineVisits();
-            tower->SetTrampolineColorsAndComboCount();
+        } else if (current) {
+            current->ResetTrampolineVisits();
+            current->SetTrampolineColorsAndComboCount();
         }
         if (obj->body) dx = transform().position().x - obj->body->transform().position().x;
     }
-    if (tower) tower->Shake(dx, _stunDuration);
-#endif
+    if (current) current->Shake(dx, _stunDuration);
     if (_velToZero && rb) rb->SetVelocity(Vec3(0.0f));
     TransitionToRagdoll(dx >= 0 ? 1.0f : -1.0f, true);
     if (stunParticle) stunParticle->Play();

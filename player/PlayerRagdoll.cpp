@@ -9,7 +9,9 @@
 #include "engine/tween/Tweens.h"
 #include "player/BodyPartProperties.h"
 #include "player/Player.h"
-#include "player/Rooms.h"
+#include "tower/CurrentLevel.h"
+#include "tower/Trampoline.h"
+#include "tower/TrampolineMesh.h"
 
 namespace zel {
 namespace {
@@ -103,10 +105,8 @@ void Player::BlendThePose() {
         .OnComplete([this] {
             blendAmount = 1.0f;
             blendPoses = false;
-#if ZEL_PLAYER_HAS_TOWER
             if (Trampoline* t = currentTrampoline.get(); t && t->trampolineMesh)
                 t->trampolineMesh->ToggleSpringColliderLayer(false);
-#endif
         });
     OverrideAnimationForBlendPos(blendAmount);
 }

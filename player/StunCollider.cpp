@@ -5,12 +5,13 @@
 #include "engine/scene/TypeRegistry.h"
 #include "player/BodyPartProperties.h"
 #include "player/Player.h"
-#include "player/Rooms.h"
+#include "tower/CurrentLevel.h"
+#include "tower/TowerObject.h"
 
 namespace zel {
 
 void StunCollider::OnTriggerEnter(Collider& other) {
-    player = CurrentPlayer();
+    player = tower::CurrentPlayer();
     Player* p = player.get();
     if (!p || p->isJumping || p->isFalling) return;
     HeadCollision(other.gameObject(), true);
@@ -22,18 +23,12 @@ void StunCollider::HeadCollision(GameObject& _collidedGO, bool _velToZero) {
     // Only the character's own parts carry side values; a stray object stuns nobody.
     if (!p || !part) return;
     p->sideHorValue = part->sideHorValue;
-#if ZEL_PLAYER_HAS_TOWER
     TowerObject* obj = towerObject.get();
-#else
-    TowerObject* obj = nullptr;
-#endif
     StartRoutine(p->InitializeStunIE(stunDuration, _velToZero, obj));
 }
 
 ZEL_COMPONENT(StunCollider) {
-#if ZEL_PLAYER_HAS_TOWER
     r.Field("towerObject", &StunCollider::towerObject);
-#endif
 }
 
 }  // namespace zel

@@ -7,8 +7,9 @@
 #include "engine/run/World.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
+#include "game/M_Game.h"
 #include "player/Player.h"
-#include "player/Rooms.h"
+#include "tower/CurrentLevel.h"
 
 namespace zel {
 
@@ -35,9 +36,7 @@ void WinCollider::EndLevel(Player& _player) {
             .SetUpdate(TweenUpdate::FixedStep);
     tweens.MoveBy(root, math::kUp, 1.0f).SetEase(easeCurve).SetUpdate(TweenUpdate::FixedStep);
     if (_player.animator) _player.animator->SetTrigger("victory");
-#if ZEL_PLAYER_HAS_GAME
     if (M_Game* game = M_Game::I()) game->GameComplete();
-#endif
 }
 
 ZEL_COMPONENT(WinCollider) {

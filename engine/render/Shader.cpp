@@ -1,6 +1,7 @@
 // Shader file parsing, lazy program building, and the global property block.
 #include "engine/render/Shader.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -82,6 +83,41 @@ bool ParseQueue(const std::string& v, int& q) {
     }
 }
 
+// `#include "name"` inside a GLSL block: the name of a file beside the shader file.
+bool IncludeName(const std::string& line, std::string& name) {
+    std::string t = Trim(line);
+    if (t.rfind("#include", 0) != 0) return false;
+    std::string rest = Trim(t.substr(8));
+    name = rest.size() >= 2 && rest.front() == '"' && rest.back() == '"'
+               ? rest.substr(1, rest.size() - 2)
+               : std::string();
+    return true;
+}
+
+// The text of an included file, ending in a new line. Included files include nothing more.
+bool ReadInclude(const std::string& shaderFile, const std::string& name, std::string& text,
+                 std::string& err) {
+    if (name.empty()) return err = "#include needs a quoted file name", false;
+    std::filesystem::path rel(name);
+    for (const auto& part : rel)
+        if (part == "..")
+            return err = "#include names a file beside the shader, not above it", false;
+    if (rel.is_absolute())
+        return err = "#include names a file beside the shader, not above it", false;
+    std::filesystem::path p = std::filesystem::path(shaderFile).parent_path() / rel;
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return err = "cannot read included file " + p.string(), false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    std::istringstream lines(text);
+    std::string l, nested;
+    while (std::getline(lines, l))
+        if (IncludeName(l, nested)) return err = p.string() + " includes another file", false;
+    return true;
+}
+
 const std::string& FindTag(const ShaderTags& tags, const std::string& key) {
     for (auto& [k, v] : tags)
         if (k == key) return v;
@@ -132,6 +168,14 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
                 if (Trim(line) == "ENDGLSL") {
                     closed = true;
                     break;
+                }
+                std::string include;
+                if (IncludeName(line, include)) {
+                    std::string text, err;
+                    if (!ReadInclude(file, include, text, err)) return fail(err);
+                    // Compiler messages count lines of the included file, then of this one again.
+                    code += "#line 1\n" + text + "#line " + std::to_string(lineNo + 1) + "\n";
+                    continue;
                 }
                 code += line;
                 code += '\n';

@@ -10,6 +10,8 @@
 //     Cull Back|Front|Off   ZTest Less|LEqual|Equal|GEqual|Greater|NotEqual|Always|Never
 //     ZWrite On|Off   Blend Off|<src> <dst>   ColorMask RGBA|RGB|0   Tags Key=Value
 //     GLSL ... ENDGLSL                the pass's code, with #ifdef ZEL_VERTEX / ZEL_FRAGMENT
+// Inside a GLSL block, a line #include "file" stands for the text of that file, found beside the
+// shader's own file (shared functions of a family of shaders; included files include nothing).
 // The engine puts "#version 300 es", precisions, the built-in uniforms and (vertex stage) the
 // attributes zel_Position, zel_Normal, zel_Tangent, zel_UV, zel_Color in front.
 #pragma once

@@ -47,14 +47,7 @@ void Button::Click() {
                          (call.component.empty() ? "component" : "'" + call.component + "'") +
                          " with a method '" + call.method + "'");
     }
-    // A listener may add listeners, which may move the list: it runs moved out of it (an empty
-    // slot is one running further up, that clicked again).
-    for (size_t i = 0, m = listeners_.size(); i < m; ++i) {
-        if (!listeners_[i]) continue;
-        std::function<void()> f = std::move(listeners_[i]);
-        f();
-        listeners_[i] = std::move(f);
-    }
+    listeners_.Invoke();
 }
 
 bool FieldCodec<ButtonCall>::Read(const Json& j, ButtonCall& v, LoadContext& ctx,

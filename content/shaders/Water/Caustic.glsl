@@ -12,9 +12,9 @@ Pass
 GLSL
 uniform sampler2D _LiquidNormalMap;
 uniform vec4 _LiquidArea;
-uniform vec4 internalWorldLightPos;  // the sun's direction of travel, when there is a sun
 uniform float _FloorDepth;           // how far below the surface the light is focused
 uniform float _RefractionRatio;      // air over water, about 0.75
+#include "SunLight.glslinc"
 #ifdef ZEL_VERTEX
 out vec3 vStill;
 out vec3 vBent;
@@ -26,9 +26,7 @@ void main() {
         vec3 m = textureLod(_LiquidNormalMap, (world.xz - _LiquidArea.xy) / size, 0.0).xyz;
         if (dot(m, m) > 0.25) n = normalize(m);
     }
-    vec3 l = dot(internalWorldLightPos.xyz, internalWorldLightPos.xyz) > 0.25
-                 ? normalize(internalWorldLightPos.xyz)
-                 : -normalize(zel_LightDir.xyz);
+    vec3 l = SunTravel();
     if (l.y > -0.05) l = vec3(0.0, -1.0, 0.0);  // light from below the horizon: straight down
     vec3 still = refract(l, vec3(0.0, 1.0, 0.0), _RefractionRatio);
     vec3 bent = refract(l, n, _RefractionRatio);

@@ -140,8 +140,10 @@ GameObject* MakePlayerRig(test::HeadlessApp& app) {
     add("Head", add("Neck", chest));
     for (const char* side : {"L", "R"}) {
         std::string s = side;
-        add(("LowerArm." + s).c_str(), add(("UpperArm." + s).c_str(), chest));
-        add(("LowerLeg." + s).c_str(), add(("UpperLeg." + s).c_str(), hips));
+        GameObject* arm = add(("LowerArm." + s).c_str(), add(("UpperArm." + s).c_str(), chest));
+        add(("Hand." + s).c_str(), arm);
+        GameObject* leg = add(("LowerLeg." + s).c_str(), add(("UpperLeg." + s).c_str(), hips));
+        add(("Foot." + s).c_str(), leg);
     }
     return root;
 }

@@ -2,6 +2,7 @@
 // primitives, shader files, materials and the temporary pool.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,40 @@ TEST(ShaderFiles, LinesOfOnlyBlanksAreSkipped) {
         ASSERT_TRUE(s) << error;
         ASSERT_EQ(s->passCount(), 1);
         EXPECT_EQ(s->pass(0).state.cull, CullMode::Front);
+    }
+}
+
+TEST(ShaderFiles, AnIncludeLineStandsForTheFileBesideTheShader) {
+    TempDir dir;
+    auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(dir.path() / name) << text;
+    };
+    write("common.glslinc", "float Half(float x) { return x * 0.5; }");  // no final new line
+    write("nested.glslinc", "#include \"common.glslinc\"\n");
+    const std::string file = (dir.path() / "s.glsl").string();
+    std::string error;
+    auto s = Shader::Parse("Pass\nGLSL\n#include \"common.glslinc\"\nvoid main() {}\nENDGLSL\n",
+                           file, error);
+    ASSERT_TRUE(s) << error;
+    const std::string& src = s->pass(0).source;
+    size_t at = src.find("float Half(float x) { return x * 0.5; }\n");
+    ASSERT_NE(at, std::string::npos) << src;
+    // Line numbers go on counting the shader's own lines after the included text.
+    EXPECT_NE(src.find("#line 4\nvoid main() {}", at), std::string::npos) << src;
+
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    for (const Case& c : {Case{"#include \"missing.glslinc\"", "missing.glslinc"},
+                          Case{"#include common.glslinc", "quoted"},
+                          Case{"#include \"../common.glslinc\"", "beside the shader"},
+                          Case{"#include \"/etc/hostname\"", "beside the shader"},
+                          Case{"#include \"nested.glslinc\"", "includes another file"}}) {
+        EXPECT_FALSE(
+            Shader::Parse(std::string("Pass\nGLSL\n") + c.line + "\nENDGLSL\n", file, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_NE(error.find("s.glsl:3:"), std::string::npos) << error;
     }
 }
 

@@ -1,0 +1,100 @@
+// Cost of a frame of the water demo scene on the offscreen GLES context (540 × 960): everything
+// on, without the planar reflection, without the sun's shadow camera, and without both; CPU time
+// per frame (GL calls issued, not waited for) and the heap allocations a warmed-up frame makes.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/platform/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Display.h"
+#include "engine/render/GpuDevice.h"
+#include "engine/run/World.h"
+#include "engine/scene/Scene.h"
+#include "support/AllocationCounter.h"
+#include "water/ReflectCamera.h"
+#include "water/SunLight.h"
+
+namespace {
+
+using namespace zel;
+
+[[noreturn]] void Fail(const std::string& why) {
+    std::fprintf(stderr, "WaterDemo_bench: %s\n", why.c_str());
+    std::exit(1);
+}
+
+// One offscreen context for the whole run; each case attaches a fresh world to it.
+Display& Offscreen() {
+    static std::unique_ptr<Display> d = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        DisplayOptions o;
+        o.headless = true;
+        std::string error;
+        auto disp = Display::Create(o, error);
+        if (!disp) Fail(error);
+        return disp;
+    }();
+    return *d;
+}
+
+struct WaterDemo {
+    std::unique_ptr<World> world;
+
+    WaterDemo() {
+        Display& display = Offscreen();
+        std::string error;
+        world = std::make_unique<World>();
+        display.Attach(*world);
+        if (!SceneManager::LoadProjectSettings(*world, error)) Fail(error);
+        int index = world->settings().SceneIndex("water");
+        if (index < 0 || !world->Module<SceneManager>().LoadSceneNow(index, error))
+            Fail(index < 0 ? "no water scene" : error);
+    }
+    ~WaterDemo() {
+        Offscreen().Detach();
+        world.reset();
+    }
+    void Switch(bool reflection, bool shadow) {
+        std::vector<ReflectCamera*> mirrors;
+        std::vector<SunLight*> suns;
+        world->scene().FindObjectsOfType(mirrors);
+        world->scene().FindObjectsOfType(suns);
+        if (mirrors.empty() || suns.empty()) Fail("the water scene needs a reflection and a sun");
+        for (ReflectCamera* m : mirrors) m->SetEnabled(reflection);
+        for (SunLight* s : suns)
+            if (Camera* c = s->GetComponent<Camera>()) c->SetEnabled(shadow);
+    }
+};
+
+// Arguments: reflection on, shadow camera on.
+void BM_WaterDemoFrame(benchmark::State& state) {
+    WaterDemo demo;
+    demo.Switch(state.range(0) != 0, state.range(1) != 0);
+    // Warm-up: programs built, meshes uploaded, pooled textures made, the ripples under way.
+    for (int i = 0; i < 120; ++i) demo.world->Frame(1.0f / 60.0f);
+    Gpu().Flush();
+    long before = zel::bench::AllocationCount();
+    long frames = 0;
+    for (auto _ : state) {
+        demo.world->Frame(1.0f / 60.0f);
+        ++frames;
+    }
+    Gpu().Flush();
+    state.counters["allocs/frame"] = static_cast<double>(zel::bench::AllocationCount() - before) /
+                                     static_cast<double>(frames ? frames : 1);
+}
+BENCHMARK(BM_WaterDemoFrame)
+    ->ArgNames({"reflection", "shadow"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
