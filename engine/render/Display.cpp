@@ -13,6 +13,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/GpuDevice.h"
 #include "engine/render/RenderModule.h"
+#include "engine/render/gl/GlApi.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/null/NullDevice.h"
 #include "engine/run/World.h"
@@ -93,6 +94,10 @@ bool Display::Open(const DisplayOptions& o, bool offscreen, std::string& error) 
         return false;
     }
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    if (!gl::Load(error)) {
+        Close();
+        return false;
+    }
     // One extra hold on the GL library for the whole process: unloading the driver when a
     // display closes leaves its one-time allocations behind as leaks of an unknown module.
     static bool held = SDL_GL_LoadLibrary(nullptr) == 0;
