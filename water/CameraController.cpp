@@ -26,7 +26,8 @@ void CameraController::LateUpdate() {
         lastSpread_ = spread;
     } else {
         lastSpread_ = -1;
-        if (input.GetMouseButton(1)) turn = input.mouseDelta();
+        // The press itself does not turn: a finger lands wherever it lands.
+        if (input.GetMouseButton(1) && !input.GetMouseButtonDown(1)) turn = input.mouseDelta();
     }
     yaw = math::Repeat360(yaw + turn.x * orbitSpeed);
     // Dragging up lifts the camera over the water.

@@ -16,6 +16,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "water/LiquidSampleCamera.h"
+#include "water/ReflectCamera.h"
 #include "water/Utils.h"
 
 namespace zel {
@@ -114,9 +115,7 @@ void LiquidSimulator::Start() {
     m_LiquidArea = Vec4(p.x - liquidWidth * 0.5f, p.z - liquidLength * 0.5f,
                         p.x + liquidWidth * 0.5f, p.z + liquidLength * 0.5f);
 
-    // The reflection lives in its own component type, added by its registered name.
-    if (const TypeInfo* reflect = TypeRegistry::Get().Find("ReflectCamera"))
-        gameObject().AddComponent(*reflect);
+    gameObject().AddComponent<ReflectCamera>();
 }
 
 void LiquidSimulator::OnWillBeDrawn(Camera& /*camera*/) {

@@ -126,22 +126,11 @@ void RenderModule::Unregister(RenderSettings& s) {
 }
 
 int RenderModule::AddCameraRenderedHook(std::function<void(Camera&)> f) {
-    hooks_.emplace_back(++nextHook_, std::move(f));
-    return nextHook_;
+    return hooks_.Add(std::move(f));
 }
 
 void RenderModule::RemoveCameraRenderedHook(int id) {
-    for (auto it = hooks_.begin(); it != hooks_.end(); ++it)
-        if (it->first == id) {
-            if (hooksRunning_ > 0) {
-                // The hooks are being walked: leave the slot, swept after the walk.
-                it->first = 0;
-                it->second = nullptr;
-            } else {
-                hooks_.erase(it);
-            }
-            return;
-        }
+    hooks_.Remove(id);
 }
 
 void RenderModule::SetupEnvironment() {
@@ -441,18 +430,8 @@ void RenderModule::RenderCamera(Camera& cam) {
         }
     }
 
-    // 6. After any camera. A hook may add or remove hooks, so it runs moved out of the list
-    // (which may reallocate meanwhile) and goes back unless it removed itself. An empty slot is
-    // a hook running further up (it rendered this camera) or a removed one.
-    ++hooksRunning_;
-    for (size_t i = 0, n = hooks_.size(); i < n; ++i) {
-        int id = hooks_[i].first;
-        if (!id || !hooks_[i].second) continue;
-        std::function<void(Camera&)> f = std::move(hooks_[i].second);
-        f(cam);
-        if (hooks_[i].first == id) hooks_[i].second = std::move(f);
-    }
-    if (--hooksRunning_ == 0) std::erase_if(hooks_, [](const auto& h) { return h.first == 0; });
+    // 6. After any camera (a hook may render another camera, or change the hooks).
+    hooks_.Invoke(cam);
 
     if (s.depthTexture) {
         RenderTexture::ReleaseTemporary(s.depthTexture);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "WaterTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -14,32 +15,13 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
-#include "engine/scene/SceneLoader.h"
 #include "support/HeadlessApp.h"
 #include "water/LiquidSampleCamera.h"
+#include "water/ReflectCamera.h"
 
 using namespace zel;
 
 namespace {
-
-// A water object built from scene data, as a designer sets it up; `fields` adds or overrides
-// the simulator's values.
-LiquidSimulator* BuildWater(test::HeadlessApp& app, const std::string& fields,
-                            const std::string& position = "[0, 0, 0]") {
-    const std::string text = R"({"objects": [{"name": "Water", "transform": {"position": )" +
-                             position + R"(}, "components": [{"type": "LiquidSimulator",
-        "geometryCellSize": 0.5, "liquidWidth": 10, "liquidLength": 6, "liquidDepth": 2,
-        "heightMapSize": 64, "m_Viscosity": 1, "m_Velocity": 0.5, "m_ForceFactor": 0.1,
-        "m_LiquidMaterial": "builtin:default")" +
-                             fields + "}]}]}";
-    SceneDesc desc;
-    std::string error;
-    EXPECT_TRUE(SceneLoader::ParseText(app.world(), text, "water.json", false, desc, error) &&
-                SceneLoader::Build(app.world(), desc, {}, nullptr, error))
-        << error;
-    GameObject* go = app.scene().Find("Water");
-    return go ? go->GetComponent<LiquidSimulator>() : nullptr;
-}
 
 void ExpectParams(const Vec4& got, const Vec4& want, float eps) {
     EXPECT_NEAR(got.x, want.x, eps);
@@ -48,16 +30,10 @@ void ExpectParams(const Vec4& got, const Vec4& want, float eps) {
     EXPECT_NEAR(got.w, want.w, 1e-9f);
 }
 
-bool HasComponentNamed(const GameObject& go, const std::string& type) {
-    for (const auto& c : go.components())
-        if (c->type() && c->type()->name == type) return true;
-    return false;
-}
-
 TEST(LiquidSimulator, CoefficientsOfTheDampedWaveScheme) {
     test::HeadlessApp app;
     app.world().time.fixedDeltaTime = 0.02f;
-    LiquidSimulator* sim = BuildWater(app, R"(, "heightMapSize": 256)");
+    LiquidSimulator* sim = test::BuildWater(app, R"(, "heightMapSize": 256)");
     app.Step();
     ASSERT_TRUE(sim->m_IsSupported);
     EXPECT_FLOAT_EQ(sim->m_SampleSpacing, 1.0f / 256);
@@ -75,7 +51,7 @@ TEST(LiquidSimulator, CoefficientsOfTheDampedWaveScheme) {
 
 TEST(LiquidSimulator, SpeedsBelowOnePassAndAboveOneFailWhateverTheSetting) {
     test::HeadlessApp app;
-    LiquidSimulator* sim = BuildWater(app, "");
+    LiquidSimulator* sim = test::BuildWater(app, "");
     app.Step();
     struct Setting {
         float step, viscosity, spacing;
@@ -98,7 +74,7 @@ TEST(LiquidSimulator, SpeedsBelowOnePassAndAboveOneFailWhateverTheSetting) {
 
 TEST(LiquidSimulator, ParameterChecksLogTheirOwnTexts) {
     test::HeadlessApp app;
-    LiquidSimulator* sim = BuildWater(app, "");
+    LiquidSimulator* sim = test::BuildWater(app, "");
     app.Step();
     struct Case {
         float speed, viscosity;
@@ -135,7 +111,7 @@ TEST(LiquidSimulator, FailedChecksSkipTheWholeSetUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);
         test::HeadlessApp app;
-        LiquidSimulator* sim = BuildWater(app, c.fields, "[3, 1, 2]");
+        LiquidSimulator* sim = test::BuildWater(app, c.fields, "[3, 1, 2]");
         LogCapture log;
         app.Step(1.0f / 60, 3);
         ASSERT_EQ(log.Count(LogLevel::Error), 1);
@@ -143,7 +119,7 @@ TEST(LiquidSimulator, FailedChecksSkipTheWholeSetUp) {
         EXPECT_FALSE(sim->m_IsSupported);
         EXPECT_EQ(sim->transform().childCount(), 0) << "no [LiquidSampleCamera]";
         EXPECT_EQ(app.scene().Find("[LiquidSampleCamera]"), nullptr);
-        EXPECT_FALSE(HasComponentNamed(sim->gameObject(), "ReflectCamera"));
+        EXPECT_FALSE(sim->gameObject().GetComponent<ReflectCamera>());
         EXPECT_FALSE(sim->gameObject().GetComponent<MeshRenderer>());
         EXPECT_FALSE(sim->m_LiquidMesh);
         EXPECT_EQ(sim->m_LiquidArea, Vec4(0.0f));
@@ -156,7 +132,7 @@ TEST(LiquidSimulator, FailedChecksSkipTheWholeSetUp) {
 
 TEST(LiquidSimulator, StartUpBuildsCameraMeshAndArea) {
     test::HeadlessApp app;
-    LiquidSimulator* sim = BuildWater(app, "", "[3, 1, 2]");
+    LiquidSimulator* sim = test::BuildWater(app, "", "[3, 1, 2]");
     app.Step();
     ASSERT_TRUE(sim->m_IsSupported);
     ASSERT_EQ(sim->transform().childCount(), 1);
@@ -208,6 +184,7 @@ TEST(LiquidSimulator, StartUpBuildsCameraMeshAndArea) {
     EXPECT_EQ(filter->sharedMesh(), sim->m_LiquidMesh);
     EXPECT_EQ(sim->m_LiquidMesh->vertexCount(), 21 * 13);
     EXPECT_TRUE(renderer->sharedMaterial());
+    EXPECT_TRUE(sim->gameObject().GetComponent<ReflectCamera>());
     // Centred on the object, ignoring its height.
     EXPECT_EQ(sim->m_LiquidArea, Vec4(-2, -1, 8, 5));
 }
@@ -215,12 +192,12 @@ TEST(LiquidSimulator, StartUpBuildsCameraMeshAndArea) {
 TEST(LiquidSimulator, InstanceFindsASimulatorCreatedLater) {
     test::HeadlessApp app;
     EXPECT_EQ(LiquidSimulator::Instance(), nullptr);
-    LiquidSimulator* sim = BuildWater(app, "");
+    LiquidSimulator* sim = test::BuildWater(app, "");
     EXPECT_EQ(LiquidSimulator::Instance(), sim);
     app.scene().Destroy(&sim->gameObject());
     app.Step();
     EXPECT_EQ(LiquidSimulator::Instance(), nullptr) << "a destroyed simulator is not kept";
-    LiquidSimulator* second = BuildWater(app, "");
+    LiquidSimulator* second = test::BuildWater(app, "");
     EXPECT_EQ(LiquidSimulator::Instance(), second);
 }
 

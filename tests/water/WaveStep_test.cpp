@@ -7,9 +7,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
+#include "WaterTestSupport.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/render/Shader.h"
-#include "engine/scene/SceneLoader.h"
 #include "water/LiquidSampleCamera.h"
 #include "water/LiquidSimulator.h"
 #include "water/Utils.h"
@@ -88,18 +88,12 @@ protected:
 
     // A 32 × 32 water over a 32² simulation: one world unit per texel.
     void Build(float speed, float viscosity) {
-        const std::string text =
-            R"({"objects": [{"name": "Water", "components": [{"type": "LiquidSimulator",
-            "geometryCellSize": 1, "liquidWidth": 32, "liquidLength": 32, "liquidDepth": 2,
+        sim = BuildWater(app,
+                         R"(, "geometryCellSize": 1, "liquidWidth": 32, "liquidLength": 32,
             "heightMapSize": 32, "mask": "builtin:white", "m_ForceFactor": 0.25,
-            "m_LiquidMaterial": "builtin:default", "m_Velocity": )" +
-            std::to_string(speed) + R"(, "m_Viscosity": )" + std::to_string(viscosity) + "}]}]}";
-        SceneDesc desc;
-        std::string error;
-        ASSERT_TRUE(SceneLoader::ParseText(app.world(), text, "water.json", false, desc, error) &&
-                    SceneLoader::Build(app.world(), desc, {}, nullptr, error))
-            << error;
-        sim = app.scene().Find("Water")->GetComponent<LiquidSimulator>();
+            "m_Velocity": )" +
+                             std::to_string(speed) + R"(, "m_Viscosity": )" +
+                             std::to_string(viscosity));
         app.Step();  // start-up, and the first render arms the list
         ASSERT_TRUE(sim->m_IsSupported);
         cam = sim->m_SampleCamera.get();
