@@ -246,13 +246,16 @@ void RenderModule::DrawDepthTexture(Camera& cam, Scratch& s) {
     }
     auto depthRt = RenderTexture::GetTemporary(cam.pixelWidth(), cam.pixelHeight(), 24,
                                                TextureFormat::RGBA16F);
-    depthRt->name = "_CameraDepthTexture";
+    // Names kept as strings: literals this long would go to the heap every frame.
+    static const std::string kName = "_CameraDepthTexture";
+    static const int kId = Shader::PropertyToID(kName);
+    depthRt->name = kName;
     Graphics::SetRenderTarget(depthRt.get());
     Gpu().Clear(true, true, Color(1, 1, 1, 1));
     for (const DrawItem& it : s.opaque)
         Graphics::DrawMesh(*it.mesh, it.subMesh, it.renderer->drawMatrix(), *it.material, 0,
                            depthShader_.get());
-    Shader::SetGlobalTexture("_CameraDepthTexture", depthRt);
+    Shader::globals().SetTexture(kId, depthRt);
     // Borrowed until this camera's render ends, so nothing else draws over it meanwhile.
     s.depthTexture = depthRt;
 }
