@@ -252,11 +252,14 @@ void RenderModule::CopyDepthTexture(Camera& cam, Scratch& s, RenderTexture* draw
     }
     int w = drawTarget->width(), h = drawTarget->height();
     auto depthRt = RenderTexture::GetTemporary(w, h, drawTarget->depth(), TextureFormat::Depth);
-    depthRt->name = "_CameraDepthTexture";
+    // Names kept as strings: literals this long would go to the heap every frame.
+    static const std::string kName = "_CameraDepthTexture";
+    static const int kId = Shader::PropertyToID(kName);
+    depthRt->name = kName;
     uint32_t from = drawTarget->Framebuffer(), to = depthRt->Framebuffer();
     if (from && to) Gpu().CopyDepth(from, to, w, h);
     Graphics::SetRenderTarget(drawTarget);
-    Shader::SetGlobalTexture("_CameraDepthTexture", depthRt);
+    Shader::globals().SetTexture(kId, depthRt);
     // Borrowed until this camera's render ends, so nothing else draws over it meanwhile.
     s.depthTexture = depthRt;
 }
