@@ -126,22 +126,11 @@ void RenderModule::Unregister(RenderSettings& s) {
 }
 
 int RenderModule::AddCameraRenderedHook(std::function<void(Camera&)> f) {
-    hooks_.emplace_back(++nextHook_, std::move(f));
-    return nextHook_;
+    return hooks_.Add(std::move(f));
 }
 
 void RenderModule::RemoveCameraRenderedHook(int id) {
-    for (auto it = hooks_.begin(); it != hooks_.end(); ++it)
-        if (it->first == id) {
-            if (hooksRunning_ > 0) {
-                // The hooks are being walked: leave the slot, swept after the walk.
-                it->first = 0;
-                it->second = nullptr;
-            } else {
-                hooks_.erase(it);
-            }
-            return;
-        }
+    hooks_.Remove(id);
 }
 
 void RenderModule::SetupEnvironment() {
@@ -257,13 +246,16 @@ void RenderModule::DrawDepthTexture(Camera& cam, Scratch& s) {
     }
     auto depthRt = RenderTexture::GetTemporary(cam.pixelWidth(), cam.pixelHeight(), 24,
                                                TextureFormat::RGBA16F);
-    depthRt->name = "_CameraDepthTexture";
+    // Names kept as strings: literals this long would go to the heap every frame.
+    static const std::string kName = "_CameraDepthTexture";
+    static const int kId = Shader::PropertyToID(kName);
+    depthRt->name = kName;
     Graphics::SetRenderTarget(depthRt.get());
     Gpu().Clear(true, true, Color(1, 1, 1, 1));
     for (const DrawItem& it : s.opaque)
         Graphics::DrawMesh(*it.mesh, it.subMesh, it.renderer->drawMatrix(), *it.material, 0,
                            depthShader_.get());
-    Shader::SetGlobalTexture("_CameraDepthTexture", depthRt);
+    Shader::globals().SetTexture(kId, depthRt);
     // Borrowed until this camera's render ends, so nothing else draws over it meanwhile.
     s.depthTexture = depthRt;
 }
@@ -438,18 +430,8 @@ void RenderModule::RenderCamera(Camera& cam) {
         }
     }
 
-    // 6. After any camera. A hook may add or remove hooks, so it runs moved out of the list
-    // (which may reallocate meanwhile) and goes back unless it removed itself. An empty slot is
-    // a hook running further up (it rendered this camera) or a removed one.
-    ++hooksRunning_;
-    for (size_t i = 0, n = hooks_.size(); i < n; ++i) {
-        int id = hooks_[i].first;
-        if (!id || !hooks_[i].second) continue;
-        std::function<void(Camera&)> f = std::move(hooks_[i].second);
-        f(cam);
-        if (hooks_[i].first == id) hooks_[i].second = std::move(f);
-    }
-    if (--hooksRunning_ == 0) std::erase_if(hooks_, [](const auto& h) { return h.first == 0; });
+    // 6. After any camera (a hook may render another camera, or change the hooks).
+    hooks_.Invoke(cam);
 
     if (s.depthTexture) {
         RenderTexture::ReleaseTemporary(s.depthTexture);
