@@ -239,7 +239,7 @@ def build_tree(bones, prefix, ragdoll):
         if ragdoll and body:
             obj["tag"] = "Player"
             comps.append({"type": "Rigidbody", "mass": body["mass"], "drag": 0.05,
-                          "angularDrag": 0.6, "interpolation": 1,
+                          "angularDrag": 0.1, "interpolation": 1,
                           "collisionDetectionMode": 1})
             comps.append(dict(body["collider"]))
             if "joint" in body:

@@ -1,10 +1,12 @@
 // GLES 3 calls: buffers, textures, framebuffers, programs, state and draws.
 #include "engine/render/gl/GlDevice.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
+#include <string>
 #include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/gl/GlApi.h"
 
 namespace zel {
 namespace {
@@ -85,8 +87,10 @@ GLuint Compile(GLenum type, const std::string& src, std::string& error) {
 }  // namespace
 
 GlDevice::GlDevice() {
+    std::string error;
+    if (!gl::Load(error)) Log::Error(error);  // Display checks first; tests build devices too
     ResetState();
-    anisoExt_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
+    anisoExt_ = gl::HasExtension("GL_EXT_texture_filter_anisotropic");
     if (anisoExt_) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso_);
 }
 

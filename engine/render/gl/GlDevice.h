@@ -1,4 +1,4 @@
-// The OpenGL ES 3 backend (functions through libepoxy). Needs a current context.
+// The OpenGL ES 3 backend (entry points from GlApi). Needs a current context.
 #pragma once
 
 #include <unordered_map>

@@ -6,6 +6,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/gl/GlApi.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
@@ -207,3 +208,18 @@ TEST_F(GpuRender, BlendShapeMovesDrawnGeometry) {
 }
 
 }  // namespace
+
+// Each presented frame leaves one fence and waits for the one of two frames before: frames keep
+// presenting without GL errors however much work each one queues.
+TEST_F(GpuRender, PresentedFramesWaitForTheFrameBeforeLast) {
+    Display& d = GpuDisplay();
+    const long before = d.presentedFrames();
+    for (int i = 0; i < 30; ++i) {
+        Graphics::SetRenderTarget(nullptr);
+        Graphics::ClearRenderTarget(true, true, Color(0.1f * float(i % 10), 0.5f, 0.2f, 1));
+        d.Present();
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << i;
+    }
+    EXPECT_EQ(d.presentedFrames() - before, 30);
+    EXPECT_LE(d.framesThatWaited(), d.presentedFrames());
+}
