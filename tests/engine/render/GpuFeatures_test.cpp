@@ -11,6 +11,7 @@
 #include "engine/render/GpuDevice.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/RenderModule.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -136,26 +137,46 @@ TEST_F(GpuFeatures, GlobalValuesReachEveryMaterialWithoutItsOwn) {
     ExpectColorNear(Centre(), Color(1, 0, 0), 0.01f, "material value");
 }
 
-TEST_F(GpuFeatures, DepthTextureHoldsLinearDepth) {
+// Drawn after the opaque pass: what lies behind, as eye distance over the far plane.
+const char* kDepthReader = R"(
+Tags Queue=Transparent RenderType=Transparent
+Pass
+  ZTest Always
+  ZWrite Off
+GLSL
+uniform sampler2D _CameraDepthTexture;
+#ifdef ZEL_VERTEX
+void main() { gl_Position = zel_MatrixMVP * vec4(zel_Position, 1.0); }
+#endif
+#ifdef ZEL_FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraDepthTexture, 0));
+    float d = zel_LinearEyeDepth(texture(_CameraDepthTexture, uv).r) * zel_ProjectionParams.w;
+    zel_FragColor = vec4(d, d, d, 1.0);
+}
+#endif
+ENDGLSL
+)";
+
+TEST_F(GpuFeatures, DepthTextureIsTheOpaquePassesDepthWithoutASecondDraw) {
     camera->farClipPlane = 10;
-    camera->depthTextureMode = DepthTextureMode::Depth;
-    QuadWith(app, Colour("Unlit/Color", Color(1, 1, 1)), {0, 0, 2}, 1.0f);  // 5 units away
-    struct Probe : Component {
-        Color centre, corner;
-        void OnAfterCameraRender() override {
-            auto* rt =
-                static_cast<RenderTexture*>(Shader::GetGlobalTexture("_CameraDepthTexture").get());
-            ASSERT_TRUE(rt);
-            RenderTexture* back = RenderTexture::active();
-            centre = ReadPixel(rt, rt->width() / 2, rt->height() / 2);
-            corner = ReadPixel(rt, 0, 0);
-            Graphics::SetRenderTarget(back);
-        }
-    };
-    auto* probe = camera->gameObject().AddComponent<Probe>();
+    for (int i = 0; i < 4; ++i)  // 5 units away, side by side
+        QuadWith(app, Colour("Unlit/Color", Color(1, 1, 1)), {i * 0.25f - 0.375f, 0, 2}, 0.25f);
     app.Step();
-    EXPECT_NEAR(probe->centre.r, 0.5f, 0.01f) << "5 of 10 units";
-    EXPECT_NEAR(probe->corner.r, 1.0f, 0.01f) << "nothing there: far";
+    long plain = app.world().Module<RenderModule>().drawCallsLastFrame();
+    QuadWith(app, std::make_shared<Material>(TestShader("Test/DepthReader", kDepthReader)),
+             {0, 0, 0}, 10.0f);
+    camera->depthTextureMode = DepthTextureMode::Depth;
+    app.Step();
+    EXPECT_NEAR(Centre().r, 0.5f, 0.01f) << "5 of 10 units";
+    EXPECT_NEAR(ReadPixel(target.get(), 0, 0).r, 1.0f, 0.01f) << "nothing there: far";
+    // The opaque quads were drawn once; only the reader came on top.
+    EXPECT_EQ(app.world().Module<RenderModule>().drawCallsLastFrame(), plain + 1);
+    // A camera drawing to the screen gets one too, and the screen still shows its image.
+    camera->SetTargetTexture(nullptr);
+    app.Step();
+    Color c = ReadPixel(nullptr, Screen::width() / 2, Screen::height() / 2);
+    EXPECT_NEAR(c.r, 0.5f, 0.02f);
 }
 
 TEST_F(GpuFeatures, GizmoLinesShowOnScreenCamerasWhenSwitchedOn) {
