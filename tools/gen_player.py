@@ -239,7 +239,7 @@ def build_tree(bones, prefix, ragdoll):
         if ragdoll and body:
             obj["tag"] = "Player"
             comps.append({"type": "Rigidbody", "mass": body["mass"], "drag": 0.05,
-                          "angularDrag": 0.6, "interpolation": 1,
+                          "angularDrag": 0.1, "interpolation": 1,
                           "collisionDetectionMode": 1})
             comps.append(dict(body["collider"]))
             if "joint" in body:
@@ -267,13 +267,18 @@ def parent_body(bones, b):
     return p["name"]
 
 
+# The whole character's size: both bodies are built at full size and shown at this scale.
+SCALE = 0.6
+
+
 def template(bones):
     trail = {"type": "TrailRenderer", "time": 0.35, "startWidth": 0.22, "endWidth": 0.0,
              "startColor": [1.0, 0.85, 0.3, 0.9], "endColor": [1.0, 0.35, 0.65, 0.0],
              "minVertexDistance": 0.05}
     return {
         "name": "Player",
-        "transform": {"position": [0, 0, 0]},
+        # Facing the camera, which looks at the tower along +z.
+        "transform": {"position": [0, 0, 0], "rotation": [0, 180, 0]},
         "components": [
             {"type": "Rigidbody", "mass": 1, "drag": 1, "interpolation": 1,
              "collisionDetectionMode": 2, "constraints": 2 | 8 | 16 | 32 | 64},
@@ -284,7 +289,7 @@ def template(bones):
              "trails": [{"ref": "TrailL"}, {"ref": "TrailR"}]},
         ],
         "children": [
-            {"name": "CharAnimation", "id": "CharAnimation",
+            {"name": "CharAnimation", "id": "CharAnimation", "transform": {"scale": SCALE},
              "components": [{"type": "Animator",
                              "controller": "animations/player.controller.json"},
                             {"type": "CharAnimated"}],
@@ -299,7 +304,7 @@ def template(bones):
              ]},
             # Active in the file so its joints take their frames from this rest pose; the
             # player switches it off before the first frame.
-            {"name": "CharRagdoll", "id": "CharRagdoll",
+            {"name": "CharRagdoll", "id": "CharRagdoll", "transform": {"scale": SCALE},
              "children": [build_tree(bones, "rag.", True)]},
             {"name": "StunStars", "id": "StunStars",
              "components": [

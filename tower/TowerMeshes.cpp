@@ -1,11 +1,11 @@
 #include "tower/TowerMeshes.h"
 
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshFile.h"
 
 namespace zel {
@@ -14,73 +14,33 @@ namespace {
 
 constexpr float kTau = 2.0f * math::kPi;
 
-struct Builder {
-    std::vector<Vec3> v, n;
-    std::vector<Vec2> uv;
-    std::vector<Color> c;
-    std::vector<uint32_t> t;
+// A flat ring (or disc when r0 = 0) at height y, facing up or down, in one colour.
+void Annulus(MeshBuilder& b, float r0, float r1, float y, bool up, Color col, int seg) {
+    Vec3 nn = up ? Vec3(0, 1, 0) : Vec3(0, -1, 0);
+    uint32_t base = static_cast<uint32_t>(b.v.size());
+    for (int i = 0; i <= seg; ++i) {
+        float a = kTau * static_cast<float>(i) / static_cast<float>(seg);
+        Vec3 d{std::sin(a), 0, std::cos(a)};
+        b.Add(d * r0 + Vec3(0, y, 0), nn, {0, 0}, col);
+        b.Add(d * r1 + Vec3(0, y, 0), nn, {1, 0}, col);
+    }
+    for (uint32_t i = 0; i < static_cast<uint32_t>(seg); ++i)
+        b.Quad(base + 2 * i, base + 2 * i + 1, base + 2 * i + 3, base + 2 * i + 2);
+}
 
-    uint32_t Add(Vec3 p, Vec3 normal, Vec2 u, Color col) {
-        v.push_back(p);
-        n.push_back(normal);
-        uv.push_back(u);
-        c.push_back(col);
-        return static_cast<uint32_t>(v.size() - 1);
+// The outside wall of a cylinder from y0 to y1.
+void Wall(MeshBuilder& b, float r, float y0, float y1, Color col, int seg) {
+    uint32_t base = static_cast<uint32_t>(b.v.size());
+    for (int i = 0; i <= seg; ++i) {
+        float a = kTau * static_cast<float>(i) / static_cast<float>(seg);
+        Vec3 d{std::sin(a), 0, std::cos(a)};
+        float u = static_cast<float>(i) / static_cast<float>(seg);
+        b.Add(d * r + Vec3(0, y0, 0), d, {u, 0}, col);
+        b.Add(d * r + Vec3(0, y1, 0), d, {u, 1}, col);
     }
-    // Wound so that (b - a) x (d - a) points along the vertices' normals: the front face.
-    void Tri(uint32_t a, uint32_t b, uint32_t d) {
-        Vec3 f = glm::cross(v[b] - v[a], v[d] - v[a]);
-        if (glm::dot(f, n[a] + n[b] + n[d]) < 0.0f) std::swap(b, d);
-        t.insert(t.end(), {a, b, d});
-    }
-    void Quad(uint32_t a, uint32_t b, uint32_t d, uint32_t e) {
-        Tri(a, b, d);
-        Tri(a, d, e);
-    }
-    // A flat ring (or disc when r0 = 0) at height y, facing up or down, in one colour.
-    void Annulus(float r0, float r1, float y, bool up, Color col, int seg) {
-        Vec3 nn = up ? Vec3(0, 1, 0) : Vec3(0, -1, 0);
-        uint32_t base = static_cast<uint32_t>(v.size());
-        for (int i = 0; i <= seg; ++i) {
-            float a = kTau * static_cast<float>(i) / static_cast<float>(seg);
-            Vec3 d{std::sin(a), 0, std::cos(a)};
-            Add(d * r0 + Vec3(0, y, 0), nn, {0, 0}, col);
-            Add(d * r1 + Vec3(0, y, 0), nn, {1, 0}, col);
-        }
-        for (int i = 0; i < seg; ++i) {
-            uint32_t a = base + 2 * i, b = a + 1, d = a + 3, e = a + 2;
-            Quad(a, b, d, e);
-        }
-    }
-    // The outside wall of a cylinder from y0 to y1.
-    void Wall(float r, float y0, float y1, Color col, int seg) {
-        uint32_t base = static_cast<uint32_t>(v.size());
-        for (int i = 0; i <= seg; ++i) {
-            float a = kTau * static_cast<float>(i) / static_cast<float>(seg);
-            Vec3 d{std::sin(a), 0, std::cos(a)};
-            float u = static_cast<float>(i) / static_cast<float>(seg);
-            Add(d * r + Vec3(0, y0, 0), d, {u, 0}, col);
-            Add(d * r + Vec3(0, y1, 0), d, {u, 1}, col);
-        }
-        for (int i = 0; i < seg; ++i) {
-            uint32_t a = base + 2 * i, b = a + 1, d = a + 3, e = a + 2;
-            Quad(a, b, d, e);
-        }
-    }
-    std::shared_ptr<Mesh> Finish(const char* name) {
-        auto m = std::make_shared<Mesh>();
-        m->name = name;
-        if (v.size() > 65535) m->SetIndexFormat(IndexFormat::UInt32);
-        m->SetVertices(std::move(v));
-        m->SetNormals(std::move(n));
-        m->SetUVs(std::move(uv));
-        m->SetColors(std::move(c));
-        m->SetTriangles(std::move(t));
-        m->RecalculateTangents();
-        m->RecalculateBounds();
-        return m;
-    }
-};
+    for (uint32_t i = 0; i < static_cast<uint32_t>(seg); ++i)
+        b.Quad(base + 2 * i, base + 2 * i + 1, base + 2 * i + 3, base + 2 * i + 2);
+}
 
 Color Mix(const Color& a, const Color& b, float t) {
     return a * (1 - t) + b * t;
@@ -91,7 +51,7 @@ Color Mix(const Color& a, const Color& b, float t) {
 std::shared_ptr<Mesh> TowerMeshes::Cloth() {
     constexpr int kRings = 10, kSeg = 40;
     const Color dark{0.10f, 0.12f, 0.22f, 1}, light{0.22f, 0.26f, 0.42f, 1};
-    Builder b;
+    MeshBuilder b;
     std::vector<Vec3> dip;
     // Dip profile 1 - r^2: deepest in the middle, zero at the rim where the ring holds it.
     auto depth = [](float r) { return 1.0f - r * r; };
@@ -133,13 +93,13 @@ std::shared_ptr<Mesh> TowerMeshes::Cloth() {
 std::shared_ptr<Mesh> TowerMeshes::Column() {
     constexpr int kSeg = 40, kBands = 16;
     const Color a{0.36f, 0.42f, 0.85f, 1}, bcol{0.46f, 0.54f, 0.95f, 1};
-    Builder b;
+    MeshBuilder b;
     for (int band = 0; band < kBands; ++band) {
         float y0 = -1.0f + 2.0f * band / kBands, y1 = -1.0f + 2.0f * (band + 1) / kBands;
-        b.Wall(0.5f, y0, y1, band % 2 ? a : bcol, kSeg);
+        Wall(b, 0.5f, y0, y1, band % 2 ? a : bcol, kSeg);
     }
-    b.Annulus(0, 0.5f, 1.0f, true, Color(0.95f, 0.75f, 0.25f, 1), kSeg);
-    b.Annulus(0, 0.5f, -1.0f, false, a, kSeg);
+    Annulus(b, 0, 0.5f, 1.0f, true, Color(0.95f, 0.75f, 0.25f, 1), kSeg);
+    Annulus(b, 0, 0.5f, -1.0f, false, a, kSeg);
     return b.Finish("towerColumn");
 }
 
@@ -147,7 +107,7 @@ std::shared_ptr<Mesh> TowerMeshes::SpikeRow() {
     constexpr int kSpikes = 5, kSeg = 12;
     const float radius = 0.18f, length = 0.6f;
     const Color tip{1.0f, 0.9f, 0.85f, 1}, foot{1, 1, 1, 1};
-    Builder b;
+    MeshBuilder b;
     for (int s = 0; s < kSpikes; ++s) {
         float x = -1.0f + 2.0f * (s + 0.5f) / kSpikes;
         for (int i = 0; i < kSeg; ++i) {
@@ -171,13 +131,13 @@ std::shared_ptr<Mesh> TowerMeshes::SpikeRow() {
 std::shared_ptr<Mesh> TowerMeshes::FinishTarget() {
     constexpr int kSeg = 48, kRings = 5;
     const Color red{0.92f, 0.22f, 0.25f, 1}, white{0.97f, 0.96f, 0.92f, 1};
-    Builder b;
+    MeshBuilder b;
     for (int ring = 0; ring < kRings; ++ring) {
         float r0 = static_cast<float>(ring) / kRings, r1 = static_cast<float>(ring + 1) / kRings;
-        b.Annulus(r0, r1, 0.5f, true, ring % 2 ? white : red, kSeg);
+        Annulus(b, r0, r1, 0.5f, true, ring % 2 ? white : red, kSeg);
     }
-    b.Wall(1.0f, -0.5f, 0.5f, Color(0.85f, 0.85f, 0.9f, 1), kSeg);
-    b.Annulus(0, 1.0f, -0.5f, false, Color(0.5f, 0.5f, 0.6f, 1), kSeg);
+    Wall(b, 1.0f, -0.5f, 0.5f, Color(0.85f, 0.85f, 0.9f, 1), kSeg);
+    Annulus(b, 0, 1.0f, -0.5f, false, Color(0.5f, 0.5f, 0.6f, 1), kSeg);
     return b.Finish("finishTarget");
 }
 

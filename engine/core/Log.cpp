@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/core/CallbackList.h"
+
 namespace zel {
 namespace {
 
 struct LogState {
     LogLevel printLevel = LogLevel::Info;
-    int nextId = 1;
-    std::vector<std::pair<int, Log::Sink>> sinks;
+    CallbackList<void(const LogEntry&)> sinks;
 };
 
 LogState& State() {
@@ -46,27 +47,18 @@ void Log::Write(LogLevel level, std::string_view message) {
     }
     if (s.sinks.empty()) return;
     LogEntry e{level, std::string(message)};
-    for (auto& [id, sink] : s.sinks) sink(e);
+    s.sinks.Invoke(e);
 }
 
 void Log::SetPrintLevel(LogLevel level) { State().printLevel = level; }
 LogLevel Log::PrintLevel() { return State().printLevel; }
 
 int Log::AddSink(Sink sink) {
-    LogState& s = State();
-    int id = s.nextId++;
-    s.sinks.emplace_back(id, std::move(sink));
-    return id;
+    return State().sinks.Add(std::move(sink));
 }
 
 void Log::RemoveSink(int id) {
-    auto& v = State().sinks;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-        if (it->first == id) {
-            v.erase(it);
-            return;
-        }
-    }
+    State().sinks.Remove(id);
 }
 
 LogCapture::LogCapture() : id_(Log::AddSink([this](const LogEntry& e) { entries.push_back(e); })) {}

@@ -37,7 +37,7 @@ bool ValidButton(int b) {
 Input::Input(World& world) : detail::InputSlot(world) {
     actions_.reserve(64);
     injected_.reserve(64);
-    listeners_.reserve(8);
+    dragListeners_.Reserve(8);
 }
 
 Input::~Input() = default;
@@ -302,43 +302,22 @@ bool Input::PressBeganOverInterface(int fingerIndex) const {
 }
 
 int Input::AddDragMoveListener(Component& owner, DragMoveHandler handler) {
-    int id = ++nextListenerId_;
-    listeners_.push_back(
-        std::make_unique<Listener>(Listener{id, Ref<Component>(owner), std::move(handler), false}));
-    return id;
+    return dragListeners_.Add(std::move(handler), Ref<Component>(owner));
 }
 
 void Input::RemoveDragMoveListener(int id) {
-    for (size_t i = 0; i < listeners_.size(); ++i) {
-        if (listeners_[i]->id != id) continue;
-        if (delivering_)
-            listeners_[i]->removed = true;  // swept after delivery
-        else
-            listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(i));
-        return;
-    }
+    dragListeners_.Remove(id);
 }
 
 void Input::DeliverDrags() {
-    delivering_ = true;
     for (size_t i = 0; i < pointers_.size(); ++i) {
         Pointer& p = pointers_[i];
         if (!p.used || (p.dragDelta.x == 0.0f && p.dragDelta.y == 0.0f)) continue;
-        if (p.overInterface) {
-            p.dragDelta = Vec2(0.0f);
-            continue;
-        }
         const Vec2 pos = p.pos, delta = p.dragDelta;
         p.dragDelta = Vec2(0.0f);
-        // Listeners added during delivery wait for the next event.
-        for (size_t k = 0, n = listeners_.size(); k < n; ++k) {
-            Listener& l = *listeners_[k];
-            if (l.removed || l.owner == nullptr) continue;
-            l.handler(static_cast<int>(i), pos, delta);
-        }
+        if (p.overInterface) continue;
+        dragListeners_.Invoke(static_cast<int>(i), pos, delta);
     }
-    delivering_ = false;
-    std::erase_if(listeners_, [](const auto& l) { return l->removed || l->owner == nullptr; });
 }
 
 }  // namespace zel

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Assert.h"
+#include "engine/core/CallbackList.h"
 #include "engine/core/Math.h"
 #include "engine/run/WorldModule.h"
 #include "engine/scene/Component.h"
@@ -142,13 +143,6 @@ private:
         Vec2 dragDelta{0.0f};
         TouchPhase phase = TouchPhase::Began;
     };
-    struct Listener {
-        int id;
-        Ref<Component> owner;
-        DragMoveHandler handler;
-        bool removed;
-    };
-
     void BeginFrame();
     void Apply(const Action& a);
     Pointer* FindPointer(bool mouse, int64_t touchId, int64_t fingerId);
@@ -169,10 +163,8 @@ private:
     Vec2 mousePosition_{0.0f};
     Vec2 framePosition_{0.0f};  // mousePosition_ at the start of the frame
     Vec2 scrollDelta_{0.0f};
-    std::vector<std::unique_ptr<Listener>> listeners_;  // stable while a handler runs
-    int nextListenerId_ = 0;
+    CallbackList<void(int, Vec2, Vec2), Ref<Component>> dragListeners_;
     InterfaceHitTest interfaceHitTest_;
-    bool delivering_ = false;
     bool devicesEnabled_ = true;
     std::function<void(const Action&)> observer_;
 };

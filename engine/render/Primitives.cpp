@@ -1,5 +1,4 @@
-// Procedural built-in meshes. Triangles are wound so that (b − a) × (c − a) points out of the
-// surface (clockwise seen from outside, our front-face convention).
+// Procedural built-in meshes, wound by MeshBuilder's front-face convention.
 #include "engine/render/Primitives.h"
 
 #include <array>
@@ -7,6 +6,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveColliders.h"
@@ -16,55 +16,8 @@
 namespace zel {
 namespace {
 
-struct Builder {
-    std::vector<Vec3> v, n;
-    std::vector<Vec2> uv;
-    std::vector<uint32_t> tris;
-
-    uint32_t Add(const Vec3& p, const Vec3& nn, const Vec2& t) {
-        v.push_back(p);
-        n.push_back(nn);
-        uv.push_back(t);
-        return static_cast<uint32_t>(v.size() - 1);
-    }
-    void Tri(uint32_t a, uint32_t b, uint32_t c) {
-        Vec3 f = glm::cross(v[b] - v[a], v[c] - v[a]);
-        if (glm::dot(f, n[a] + n[b] + n[c]) < 0.0f) std::swap(b, c);
-        tris.insert(tris.end(), {a, b, c});
-    }
-    // A grid of (cols + 1) × (rows + 1) vertices made by `at(u, v)`, u and v in [0, 1].
-    template <class F>
-    void Grid(int cols, int rows, F&& at) {
-        uint32_t base = static_cast<uint32_t>(v.size());
-        for (int r = 0; r <= rows; ++r)
-            for (int c = 0; c <= cols; ++c) {
-                float fu = static_cast<float>(c) / cols, fv = static_cast<float>(r) / rows;
-                Vec3 p, nn;
-                at(fu, fv, p, nn);
-                Add(p, nn, {fu, fv});
-            }
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                uint32_t a = base + static_cast<uint32_t>(r * (cols + 1) + c);
-                uint32_t b = a + 1, d = a + static_cast<uint32_t>(cols + 1), e = d + 1;
-                Tri(a, d, e);
-                Tri(a, e, b);
-            }
-    }
-    std::shared_ptr<Mesh> Finish(const char* name) {
-        auto m = std::make_shared<Mesh>();
-        m->name = name;
-        m->SetVertices(std::move(v));
-        m->SetNormals(std::move(n));
-        m->SetUVs(std::move(uv));
-        m->SetTriangles(std::move(tris));
-        m->RecalculateTangents();
-        return m;
-    }
-};
-
 std::shared_ptr<Mesh> Cube() {
-    Builder b;
+    MeshBuilder b;
     const Vec3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (const Vec3& nn : axes) {
         Vec3 u = std::abs(nn.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
@@ -83,7 +36,7 @@ Vec3 SpherePoint(float fu, float fv) {
 }
 
 std::shared_ptr<Mesh> Sphere() {
-    Builder b;
+    MeshBuilder b;
     b.Grid(24, 16, [](float fu, float fv, Vec3& p, Vec3& n) {
         n = SpherePoint(fu, fv);
         p = n * 0.5f;
@@ -93,7 +46,7 @@ std::shared_ptr<Mesh> Sphere() {
 
 // A capped tube; `capsule` rounds the caps into hemispheres of radius 0.5.
 std::shared_ptr<Mesh> Tube(bool capsule) {
-    Builder b;
+    MeshBuilder b;
     const int seg = 24;
     const float r = 0.5f, half = capsule ? 0.5f : 1.0f;
     b.Grid(seg, 1, [&](float fu, float fv, Vec3& p, Vec3& n) {
@@ -127,7 +80,7 @@ std::shared_ptr<Mesh> Tube(bool capsule) {
 }
 
 std::shared_ptr<Mesh> Plane() {
-    Builder b;
+    MeshBuilder b;
     b.Grid(10, 10, [](float fu, float fv, Vec3& p, Vec3& n) {
         p = {(fu - 0.5f) * 10.0f, 0.0f, (fv - 0.5f) * 10.0f};
         n = {0, 1, 0};
@@ -136,7 +89,7 @@ std::shared_ptr<Mesh> Plane() {
 }
 
 std::shared_ptr<Mesh> Quad() {
-    Builder b;
+    MeshBuilder b;
     b.Grid(1, 1, [](float fu, float fv, Vec3& p, Vec3& n) {
         p = {fu - 0.5f, fv - 0.5f, 0.0f};
         n = {0, 0, -1};
@@ -145,7 +98,7 @@ std::shared_ptr<Mesh> Quad() {
 }
 
 std::shared_ptr<Mesh> Torus() {
-    Builder b;
+    MeshBuilder b;
     const float R = 0.5f, r = 0.15f;
     b.Grid(32, 16, [&](float fu, float fv, Vec3& p, Vec3& n) {
         float a = fu * 2.0f * math::kPi, t = fv * 2.0f * math::kPi;

@@ -126,22 +126,11 @@ void RenderModule::Unregister(RenderSettings& s) {
 }
 
 int RenderModule::AddCameraRenderedHook(std::function<void(Camera&)> f) {
-    hooks_.emplace_back(++nextHook_, std::move(f));
-    return nextHook_;
+    return hooks_.Add(std::move(f));
 }
 
 void RenderModule::RemoveCameraRenderedHook(int id) {
-    for (auto it = hooks_.begin(); it != hooks_.end(); ++it)
-        if (it->first == id) {
-            if (hooksRunning_ > 0) {
-                // The hooks are being walked: leave the slot, swept after the walk.
-                it->first = 0;
-                it->second = nullptr;
-            } else {
-                hooks_.erase(it);
-            }
-            return;
-        }
+    hooks_.Remove(id);
 }
 
 void RenderModule::SetupEnvironment() {
@@ -250,20 +239,27 @@ void RenderModule::DrawItems(Camera& cam, std::vector<DrawItem>& items) {
     for (const DrawItem& it : items) DrawItem_(cam, it, replacement);
 }
 
-void RenderModule::DrawDepthTexture(Camera& cam, Scratch& s) {
-    if (!depthShader_) {
-        depthShader_ = Shader::Find("Hidden/DepthTexture");
-        if (!depthShader_) return;
+// The depth of the opaque pass, copied into a depth texture that later passes sample (the target
+// itself cannot be read while it is drawn into).
+void RenderModule::CopyDepthTexture(Camera& cam, Scratch& s, RenderTexture* drawTarget) {
+    if (!drawTarget || drawTarget->depth() <= 0) {
+        static bool warned = false;
+        if (!warned)
+            Log::Warning("camera '" + cam.gameObject().name +
+                         "': a depth texture needs a target with a depth buffer");
+        warned = true;
+        return;
     }
-    auto depthRt = RenderTexture::GetTemporary(cam.pixelWidth(), cam.pixelHeight(), 24,
-                                               TextureFormat::RGBA16F);
-    depthRt->name = "_CameraDepthTexture";
-    Graphics::SetRenderTarget(depthRt.get());
-    Gpu().Clear(true, true, Color(1, 1, 1, 1));
-    for (const DrawItem& it : s.opaque)
-        Graphics::DrawMesh(*it.mesh, it.subMesh, it.renderer->drawMatrix(), *it.material, 0,
-                           depthShader_.get());
-    Shader::SetGlobalTexture("_CameraDepthTexture", depthRt);
+    int w = drawTarget->width(), h = drawTarget->height();
+    auto depthRt = RenderTexture::GetTemporary(w, h, drawTarget->depth(), TextureFormat::Depth);
+    // Names kept as strings: literals this long would go to the heap every frame.
+    static const std::string kName = "_CameraDepthTexture";
+    static const int kId = Shader::PropertyToID(kName);
+    depthRt->name = kName;
+    uint32_t from = drawTarget->Framebuffer(), to = depthRt->Framebuffer();
+    if (from && to) Gpu().CopyDepth(from, to, w, h);
+    Graphics::SetRenderTarget(drawTarget);
+    Shader::globals().SetTexture(kId, depthRt);
     // Borrowed until this camera's render ends, so nothing else draws over it meanwhile.
     s.depthTexture = depthRt;
 }
@@ -352,18 +348,20 @@ void RenderModule::RenderCamera(Camera& cam) {
         Component& c = *camGo.components()[i];
         if (Callable(c, kCbPostProcess)) s.hooks.push_back(&c);
     }
+    // So does a depth texture: the screen's depth buffer cannot be copied into a texture of a
+    // known format.
+    const bool wantDepth =
+        static_cast<int>(cam.depthTextureMode) & static_cast<int>(DepthTextureMode::Depth);
     RenderTexture* target = cam.targetTexture().get();
     std::shared_ptr<RenderTexture> screenImage;
-    if (!s.hooks.empty() && !target) {
+    if ((!s.hooks.empty() || wantDepth) && !target) {
         screenImage = RenderTexture::GetTemporary(
             Screen::width(), Screen::height(), 24,
-            cam.allowHDR ? TextureFormat::RGBA16F : TextureFormat::RGBA8);
+            cam.allowHDR && !s.hooks.empty() ? TextureFormat::RGBA16F : TextureFormat::RGBA8);
     }
     RenderTexture* drawTarget = screenImage ? screenImage.get() : target;
 
     Graphics::SetupCamera(view, proj, camPos, cam.nearClipPlane, cam.farClipPlane);
-    if (static_cast<int>(cam.depthTextureMode) & static_cast<int>(DepthTextureMode::Depth))
-        DrawDepthTexture(cam, s);
 
     // 3. Clear and draw.
     Graphics::SetRenderTarget(drawTarget);
@@ -381,6 +379,7 @@ void RenderModule::RenderCamera(Camera& cam) {
     RunCommandBuffers(cam, static_cast<int>(CameraEvent::BeforeForwardOpaque), drawTarget);
     DrawItems(cam, s.opaque);
     RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterForwardOpaque), drawTarget);
+    if (wantDepth) CopyDepthTexture(cam, s, drawTarget);
     RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterImageEffectsOpaque), drawTarget);
     DrawItems(cam, s.transparent);
     RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterForwardAlpha), drawTarget);
@@ -436,20 +435,14 @@ void RenderModule::RenderCamera(Camera& cam) {
             RenderTexture::ReleaseTemporary(src);
             src = next;
         }
+    } else if (screenImage) {
+        // Drawn aside only for the depth texture: onto the screen it goes.
+        Graphics::Blit(screenImage.get(), &RenderTexture::Screen());
+        RenderTexture::ReleaseTemporary(screenImage);
     }
 
-    // 6. After any camera. A hook may add or remove hooks, so it runs moved out of the list
-    // (which may reallocate meanwhile) and goes back unless it removed itself. An empty slot is
-    // a hook running further up (it rendered this camera) or a removed one.
-    ++hooksRunning_;
-    for (size_t i = 0, n = hooks_.size(); i < n; ++i) {
-        int id = hooks_[i].first;
-        if (!id || !hooks_[i].second) continue;
-        std::function<void(Camera&)> f = std::move(hooks_[i].second);
-        f(cam);
-        if (hooks_[i].first == id) hooks_[i].second = std::move(f);
-    }
-    if (--hooksRunning_ == 0) std::erase_if(hooks_, [](const auto& h) { return h.first == 0; });
+    // 6. After any camera (a hook may render another camera, or change the hooks).
+    hooks_.Invoke(cam);
 
     if (s.depthTexture) {
         RenderTexture::ReleaseTemporary(s.depthTexture);

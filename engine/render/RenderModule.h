@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/CallbackList.h"
 #include "engine/core/Math.h"
 #include "engine/run/WorldModule.h"
 
@@ -89,7 +90,7 @@ private:
     void DrawItem_(Camera& cam, const DrawItem& it, Shader* replacement);
     void RunCommandBuffers(Camera& cam, int event, RenderTexture* target);
     void SetupEnvironment();
-    void DrawDepthTexture(Camera& cam, Scratch& s);
+    void CopyDepthTexture(Camera& cam, Scratch& s, RenderTexture* drawTarget);
 
     std::vector<Camera*> cameras_, sortedCameras_;
     std::vector<Renderer*> renderers_;
@@ -97,9 +98,7 @@ private:
     std::vector<RenderSettings*> settings_;
     std::vector<std::unique_ptr<Scratch>> scratch_;
     int depth_ = 0;
-    std::vector<std::pair<int, std::function<void(Camera&)>>> hooks_;
-    int nextHook_ = 0;
-    int hooksRunning_ = 0;  // depth of walks over hooks_ (a hook may render a camera)
+    CallbackList<void(Camera&)> hooks_;
     Display* display_ = nullptr;
     std::string screenshotPath_, screenshotError_;
     bool screenshotWritten_ = false;
@@ -107,7 +106,6 @@ private:
     long drawCallsLastFrame_ = 0;
     long drawCallsAtFrameStart_ = 0;
     std::shared_ptr<Material> depthMaterial_;
-    std::shared_ptr<Shader> depthShader_;
 };
 
 }  // namespace zel

@@ -2,7 +2,9 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/Log.h"
+#include "engine/run/World.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/UiModule.h"
 
 namespace zel {
 namespace {
@@ -24,6 +26,18 @@ Component* FindReceiver(GameObject& go, const ButtonCall& call) {
 }
 
 }  // namespace
+
+void Button::OnEnable() {
+    world().Module<UiModule>().AddElement(*this);
+}
+
+void Button::OnDisable() {
+    if (auto* ui = world().FindModule<UiModule>()) ui->RemoveElement(*this);
+}
+
+void Button::OnDestroy() {
+    if (auto* ui = world().FindModule<UiModule>()) ui->RemoveElement(*this);
+}
 
 void Button::Bind(GameObject& target, std::string method, MethodArg arg, std::string component) {
     onClick.push_back(
@@ -47,14 +61,7 @@ void Button::Click() {
                          (call.component.empty() ? "component" : "'" + call.component + "'") +
                          " with a method '" + call.method + "'");
     }
-    // A listener may add listeners, which may move the list: it runs moved out of it (an empty
-    // slot is one running further up, that clicked again).
-    for (size_t i = 0, m = listeners_.size(); i < m; ++i) {
-        if (!listeners_[i]) continue;
-        std::function<void()> f = std::move(listeners_[i]);
-        f();
-        listeners_[i] = std::move(f);
-    }
+    listeners_.Invoke();
 }
 
 bool FieldCodec<ButtonCall>::Read(const Json& j, ButtonCall& v, LoadContext& ctx,

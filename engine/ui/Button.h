@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/CallbackList.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldCodec.h"
@@ -30,12 +31,17 @@ public:
     // Runs every bound call, then the code listeners, in order.
     void Click();
     // For interfaces built in code.
-    void AddListener(std::function<void()> f) { listeners_.push_back(std::move(f)); }
+    void AddListener(std::function<void()> f) { listeners_.Add(std::move(f)); }
     void Bind(GameObject& target, std::string method, MethodArg arg = {},
               std::string component = {});
 
+    // While enabled, the button is on the interface module's list.
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
 private:
-    std::vector<std::function<void()>> listeners_;
+    CallbackList<void()> listeners_;
 };
 
 template <>

@@ -8,15 +8,20 @@
 #include <random>
 
 #include "GameScene.h"
+#include "camera/CameraParent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlatformEvents.h"
+#include "game/Level.h"
+#include "game/LevelInfoUI.h"
 #include "game/M_Audio.h"
 #include "game/M_Game.h"
 #include "game/M_Gold.h"
 #include "game/M_Level.h"
 #include "game/M_Settings.h"
+#include "player/Player.h"
+#include "tower/Tower.h"
 
 using namespace zel;
 using test::GameScene;
@@ -250,4 +255,38 @@ TEST(GameFlow, TheWindowHiddenAndShownIsLoggedAndTheGameGoesOn) {
     EXPECT_EQ(g.app.world().time.timeScale, 1.0f);
     EXPECT_GT(g.app.world().time.time, before);
     EXPECT_EQ(g.Shown(), kPlaying);
+}
+
+TEST(GameFlow, ARetryBuildsANewPlayerAndTowerAndKeepsTheCameraRig) {
+    GameScene g;
+    g.app.Step();
+    Level* level = M_Level::I()->currentLevel.get();
+    ASSERT_TRUE(level);
+    Ref<Player> oldPlayer = level->currentPlayer;
+    Ref<Tower> oldTower = level->currentTower;
+    ASSERT_TRUE(oldPlayer && oldTower);
+    CameraParent* camera = level->currentCamera.get();
+    ASSERT_TRUE(camera) << "found at the first build";
+    ASSERT_EQ(oldPlayer->levelInfoUI.get(), g.Find("LevelInfoUI").GetComponent<LevelInfoUI>());
+    Label* combo = g.Find("ComboText").GetComponent<Label>();
+
+    g.Tap("StartButton");
+    oldPlayer->levelInfoUI->UpdateComboText(3);
+    EXPECT_EQ(combo->text, "x3");
+    M_Game::I()->GameFail();
+    EXPECT_FALSE(combo->enabled()) << "the player's end of game hides the combo";
+    g.Tap("RetryButton");
+
+    EXPECT_FALSE(oldPlayer) << "gone at the end of the retry's frame";
+    EXPECT_FALSE(oldTower);
+    ASSERT_TRUE(level->currentPlayer && level->currentTower);
+    EXPECT_EQ(level->currentCamera.get(), camera);
+    EXPECT_EQ(combo->text, "");
+    EXPECT_TRUE(combo->enabled()) << "the new level shows the combo label again";
+    EXPECT_EQ(level->currentPlayer->levelInfoUI.get(),
+              g.Find("LevelInfoUI").GetComponent<LevelInfoUI>());
+    int towers = 0;
+    for (const auto& o : g.scene().objects())
+        if (o->GetComponent<Tower>()) ++towers;
+    EXPECT_EQ(towers, 1);
 }

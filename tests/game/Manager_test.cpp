@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/services/Services.h"
 #include "game/M_Audio.h"
 #include "game/M_Game.h"
 #include "game/M_Level.h"
@@ -77,4 +78,19 @@ TEST(Manager, TheGameSceneWithoutAManagerObjectIsRefusedAtLoad) {
                   std::string::npos)
             << error;
     }
+}
+
+TEST(Manager, StartingWithoutALevelChangesNothing) {
+    test::HeadlessApp app;
+    MemoryRecorder& calls = app.world().Module<Services>().UseMemoryRecorder();
+    app.Create("M_Level")->AddComponent<M_Level>();
+    M_Menu* menu = app.Create("M_Menu")->AddComponent<M_Menu>();
+    M_Game* game = app.Create("M_Game")->AddComponent<M_Game>();
+    M_Menu::II = nullptr;
+    menu->ChooseScene(0, 4, 5, 6, -1);
+    game->GameStart();
+    game->HandClose();
+    EXPECT_EQ(M_Menu::SelectedSN00, 0);
+    EXPECT_EQ(M_Menu::SelectedSN03, 6);
+    EXPECT_TRUE(calls.calls.empty());
 }

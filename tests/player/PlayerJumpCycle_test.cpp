@@ -60,7 +60,8 @@ TEST(PlayerSetUp, SkeletonsPairUpAndTheRagdollWaitsSwitchedOff) {
     EXPECT_EQ(p->rb->interpolation, RigidbodyInterpolation::Interpolate);
     EXPECT_EQ(p->rb->collisionDetectionMode, CollisionDetectionMode::ContinuousSpeculative);
     EXPECT_EQ(p->rb->constraints, kFreezePositionX | kFreezePositionZ | kFreezeRotation);
-    EXPECT_NEAR(p->defaultHipHeight, 1.0f, 0.05f);
+    EXPECT_NEAR(p->defaultHipHeight, 0.6f, 0.03f)
+        << "the rig's hip height at the character's scale";
     EXPECT_EQ(p->previousPosition, Vec3(0.0f)) << "kept only once the level runs";
     EXPECT_EQ(w.level->currentPlayer, p);
 }

@@ -9,19 +9,6 @@ using namespace zel;
 
 namespace {
 
-// A build-mode tower whose column has the given scale, with the game's own trampoline,
-// obstacle and finish templates.
-std::string BuildTower(const std::string& scale, const std::string& trampolines,
-                       const std::string& obstacles) {
-    return R"({"name": "T", "components": [{"type": "Tower", "body": {"ref": "Column"},
-      "trampolinesParent": {"ref": "Parent"}, "finishPrefab": "templates/Finish.json",
-      "trampolinePrefab": "templates/Trampoline.json", "obstaclePrefab": "templates/Obstacle.json",
-      "trampolineTransforms": )" +
-           trampolines + R"(, "obstacleTransforms": )" + obstacles + R"(}],
-      "children": [{"name": "Column", "transform": {"position": [0, 30, 0], "scale": )" +
-           scale + R"(}}, {"name": "Parent", "transform": {"position": [0, 20, 0]}}]})";
-}
-
 Vec3 LocalBody(const Ref<Trampoline>& t) {
     return t->body->transform().localPosition();
 }
@@ -30,11 +17,8 @@ Vec3 LocalBody(const Ref<Trampoline>& t) {
 
 TEST(TowerConstruction, BuildModeMountsEachPlacementOnTheColumn) {
     test::TowerTestWorld w;
-    auto tpl =
-        w.TemplateFrom(BuildTower("[4, 10, 4]", R"([{"height": 5, "angle": 90}, [3, 0], [3, 0]])",
-                                  R"([[1, 45], [2, 45], {"angle": 10}])"),
-                       "tower.json");
-    Tower* tower = w.Build(*tpl);
+    Tower* tower = w.BuildTower(R"([{"height": 5, "angle": 90}, [3, 0], [3, 0]])",
+                                R"([[1, 45], [2, 45], {"angle": 10}])");
     ASSERT_TRUE(tower);
     EXPECT_EQ(w.level->currentTower, tower) << "the tower registers itself while it is created";
 
@@ -75,8 +59,7 @@ TEST(TowerConstruction, BuildModeMountsEachPlacementOnTheColumn) {
 
 TEST(TowerConstruction, TheTowerTurnsWhatItBuilt) {
     test::TowerTestWorld w;
-    auto tpl = w.TemplateFrom(BuildTower("[4, 10, 4]", "[[5, 0]]", "[]"), "tower.json");
-    Tower* tower = w.Build(*tpl);
+    Tower* tower = w.BuildTower("[[5, 0]]");
     tower->transform().SetRotation(math::Euler(0, 90, 0));
     Vec3 p = tower->trampolines[0]->body->transform().position();
     EXPECT_NEAR(p.x, 2, 1e-5f);
@@ -86,7 +69,7 @@ TEST(TowerConstruction, TheTowerTurnsWhatItBuilt) {
 
 TEST(TowerConstruction, EmptyPlacementsBuildOnlyTheFinish) {
     test::TowerTestWorld w;
-    Tower* tower = w.Build(*w.TemplateFrom(BuildTower("[2, 3, 2]", "[]", "[]"), "empty.json"));
+    Tower* tower = w.BuildTower("[]", "[]", "[2, 3, 2]");
     EXPECT_TRUE(tower->trampolines.empty());
     EXPECT_TRUE(tower->obstacles.empty());
     EXPECT_EQ(tower->finishGO->transform().localPosition(), Vec3(0, 6, 0));

@@ -16,13 +16,6 @@ namespace {
 
 constexpr float kFrame = 0.02f;
 
-const char* kBareTower = R"({"name": "T", "components": [{"type": "Tower",
-  "body": {"ref": "Column"}, "trampolinesParent": {"ref": "Parent"},
-  "finishPrefab": "templates/Finish.json", "trampolinePrefab": "templates/Trampoline.json",
-  "trampolineTransforms": [[10, 180], [6, 90]]}],
-  "children": [{"name": "Column", "transform": {"position": [0, 30, 0], "scale": [4, 10, 4]}},
-               {"name": "Parent", "transform": {"position": [0, 20, 0]}}]})";
-
 struct Rig {
     test::TowerTestWorld w;
     Player* player = nullptr;
@@ -31,7 +24,7 @@ struct Rig {
     Rig() {
         player = w.AddIdlePlayer();
         player->isMove = true;
-        tower = w.Build(*w.TemplateFrom(kBareTower, "tower.json"));
+        tower = w.BuildTower("[[10, 180], [6, 90]]");
     }
     float Yaw() const { return tower->transform().eulerAngles().y; }
     // The signed change of yaw from `from`, in (-180, 180].
@@ -155,7 +148,7 @@ TEST(TowerRotation, ThePlayersStateGatesDragsAndTurns) {
 
 TEST(TowerRotation, ADragWithoutAPlayerIsIgnored) {
     test::TowerTestWorld w;
-    Tower* tower = w.Build(*w.TemplateFrom(kBareTower, "tower.json"));
+    Tower* tower = w.BuildTower("[[10, 180], [6, 90]]");
     w.app.world().time.deltaTime = kFrame;
     tower->RotateByDrag(0, {0, 0}, {100, 0});
     EXPECT_EQ(tower->inputRotationAdd, Quat(1, 0, 0, 0));

@@ -53,6 +53,27 @@ public:
         EXPECT_TRUE(t) << error;
         return t;
     }
+    // A build-mode tower of the game's own trampoline, obstacle and finish templates, its column
+    // scaled by `scale` with its foot (where the finish goes) at the parent's height.
+    static std::string TowerText(const std::string& trampolines, const std::string& obstacles,
+                                 const std::string& scale) {
+        return R"({"name": "T", "components": [{"type": "Tower", "body": {"ref": "Column"},
+          "trampolinesParent": {"ref": "Parent"}, "finishPrefab": "templates/Finish.json",
+          "trampolinePrefab": "templates/Trampoline.json",
+          "obstaclePrefab": "templates/Obstacle.json", "trampolineTransforms": )" +
+               trampolines + R"(, "obstacleTransforms": )" + obstacles + R"(}],
+          "children": [
+            {"name": "Column", "transform": {"position": [0, 30, 0], "scale": )" +
+               scale + R"(},
+             "components": [{"type": "MeshFilter", "mesh": "procedural:towerColumn"},
+                            {"type": "MeshRenderer", "material": "materials/vertexColor.json"}]},
+            {"name": "Parent", "transform": {"position": [0, 20, 0]}}]})";
+    }
+    Tower* BuildTower(const std::string& trampolines, const std::string& obstacles = "[]",
+                      const std::string& scale = "[4, 10, 4]") {
+        auto t = TemplateFrom(TowerText(trampolines, obstacles, scale), "tower.json");
+        return t ? Build(*t) : nullptr;
+    }
     Tower* Build(const Template& t) {
         GameObject* go = Instantiate(app.world(), t);
         return go ? go->GetComponent<Tower>() : nullptr;

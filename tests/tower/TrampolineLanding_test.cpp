@@ -29,13 +29,7 @@ TEST(TrampolineLanding, APlayerDroppedOnTheTrampolineRestsOnTheSpringUntilTakeOf
     Player* player = go->AddComponent<Player>();
     player->rb = body;
     w.level->currentPlayer = player;
-    Tower* tower = w.Build(*w.TemplateFrom(R"({"name": "T", "components": [{"type": "Tower",
-      "body": {"ref": "Column"}, "trampolinesParent": {"ref": "Parent"},
-      "finishPrefab": "templates/Finish.json", "trampolinePrefab": "templates/Trampoline.json",
-      "trampolineTransforms": [[10, 180]]}],
-      "children": [{"name": "Column", "transform": {"position": [0, 30, 0], "scale": [4, 10, 4]}},
-                   {"name": "Parent", "transform": {"position": [0, 20, 0]}}]})",
-                                           "tower.json"));
+    Tower* tower = w.BuildTower("[[10, 180]]");
     Trampoline* t = tower->trampolines[0].get();
     TrampolineMesh* mesh = t->trampolineMesh.get();
     Rigidbody* spring = mesh->springRigidbody.get();

@@ -12,20 +12,13 @@ using namespace zel;
 
 namespace {
 
-const char* kTower = R"({"name": "T", "components": [{"type": "Tower",
-  "body": {"ref": "Column"}, "trampolinesParent": {"ref": "Parent"},
-  "finishPrefab": "templates/Finish.json", "trampolinePrefab": "templates/Trampoline.json",
-  "trampolineTransforms": [[12, 0], [9, 90], [6, 180], [3, 270]]}],
-  "children": [{"name": "Column", "transform": {"position": [0, 30, 0], "scale": [4, 10, 4]}},
-               {"name": "Parent", "transform": {"position": [0, 20, 0]}}]})";
-
 struct Rig {
     test::TowerTestWorld w;
     Player* player = nullptr;
     Tower* tower = nullptr;
     Rig() {
         player = w.AddIdlePlayer();
-        tower = w.Build(*w.TemplateFrom(kTower, "tower.json"));
+        tower = w.BuildTower("[[12, 0], [9, 90], [6, 180], [3, 270]]");
     }
     Trampoline& T(int i) { return *tower->trampolines[static_cast<size_t>(i)]; }
     // The rings as letters: Y yellow, G green, R red, ? anything else.
