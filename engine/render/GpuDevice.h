@@ -83,6 +83,11 @@ public:
     // Reads the bound target, bottom row first. RGBA8 bytes or RGBA floats.
     virtual bool ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) = 0;
     virtual void Flush() = 0;
+    // Copies the colour of one framebuffer into another of the same size and format without a
+    // shader pass (a framebuffer blit); false when the device cannot, and the caller draws.
+    virtual bool CopyRenderTarget(uint32_t /*srcFbo*/, uint32_t /*dstFbo*/, int /*w*/, int /*h*/) {
+        return false;
+    }
     // Other code (the interface overlay) may have changed GL state behind the device's back:
     // forget what it believes is bound and set its baseline again.
     virtual void ResetState() {}

@@ -86,7 +86,7 @@ bool Callable(Component& c, uint32_t bit) {
 }
 }  // namespace
 
-RenderModule::RenderModule(World& w) : WorldModule(w) {}
+RenderModule::RenderModule(World& w) : WorldModule(w, module_order::kRender) {}
 
 RenderModule::~RenderModule() {
     if (display_) display_->ForgetWorld(world());

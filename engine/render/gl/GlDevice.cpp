@@ -497,6 +497,18 @@ bool GlDevice::ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) {
     return glGetError() == GL_NO_ERROR;
 }
 
+bool GlDevice::CopyRenderTarget(uint32_t srcFbo, uint32_t dstFbo, int w, int h) {
+    if (srcFbo == 0 || dstFbo == 0 || srcFbo == dstFbo) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, srcFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dstFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // Both bindings back on the destination, which stays the target.
+    glBindFramebuffer(GL_FRAMEBUFFER, dstFbo);
+    boundFbo_ = dstFbo;
+    glViewport(0, 0, w, h);
+    return glGetError() == GL_NO_ERROR;
+}
+
 void GlDevice::Flush() {
     glFinish();
 }

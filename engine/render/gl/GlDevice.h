@@ -41,6 +41,7 @@ public:
               MeshTopology topology) override;
     bool ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) override;
     void Flush() override;
+    bool CopyRenderTarget(uint32_t srcFbo, uint32_t dstFbo, int w, int h) override;
     void ResetState() override;
 
 private:

@@ -8,6 +8,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Gizmos.h"
+#include "engine/render/GpuDevice.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderModule.h"
@@ -281,6 +282,51 @@ ENDGLSL
     EXPECT_NE(m.find("fragment"), std::string::npos) << m;
     EXPECT_NE(m.find(":8"), std::string::npos) << "names the file's line: " << m;
     ExpectColorNear(Centre(), bg, 0.01f, "nothing drawn");
+}
+
+}  // namespace
+
+namespace {
+
+// Plain copies between render textures of one size and format take the framebuffer blit;
+// copies that need a pass (another size, the screen) still draw. Both keep every value.
+TEST_F(GpuFeatures, CopiesKeepSignedFloatValuesWhicheverWayTheyGo) {
+    auto fill = std::make_shared<Material>(TestShader("Test/Gradient", R"(
+Pass
+  Cull Off
+  ZTest Always
+  ZWrite Off
+GLSL
+#ifdef ZEL_VERTEX
+out vec2 vUV;
+void main() { vUV = zel_UV; gl_Position = zel_MatrixMVP * vec4(zel_Position, 1.0); }
+#endif
+#ifdef ZEL_FRAGMENT
+in vec2 vUV;
+void main() { zel_FragColor = vec4(vUV.x * 4.0 - 2.0, -vUV.y, 0.25, 1.0); }
+#endif
+ENDGLSL
+)"));
+    auto a = RenderTexture::GetTemporary(16, 16, 16);
+    auto b = RenderTexture::GetTemporary(16, 16, 16);
+    auto wide = RenderTexture::GetTemporary(32, 16, 0);
+    Graphics::Blit(nullptr, a.get(), fill.get());
+    const long draws = Gpu().stats.drawCalls;
+    Graphics::Blit(a.get(), b.get());
+    EXPECT_EQ(Gpu().stats.drawCalls, draws) << "no pass drawn for a plain copy";
+    EXPECT_EQ(RenderTexture::active(), b.get()) << "the copy leaves its destination active";
+    Graphics::Blit(a.get(), wide.get());
+    for (int x : {0, 5, 15}) {
+        const Color want = ReadPixel(a.get(), x, 3);
+        ExpectColorNear(ReadPixel(b.get(), x, 3), want, 0.0f, "same size: exact");
+        ExpectColorNear(ReadPixel(wide.get(), x * 2, 3), want, 0.15f, "stretched by a pass");
+    }
+    EXPECT_LT(ReadPixel(b.get(), 0, 3).r, -1.5f);
+    // A draw after the copy lands in the destination as after any Blit.
+    Graphics::ClearRenderTarget(false, true, Color(0.5f, 0.5f, 0.5f, 1));
+    ExpectColorNear(ReadPixel(b.get(), 3, 3), Color(0.5f, 0.5f, 0.5f), 0.0f, "cleared");
+    EXPECT_LT(ReadPixel(a.get(), 0, 3).r, -1.5f) << "the source is untouched";
+    for (auto& t : {a, b, wide}) RenderTexture::ReleaseTemporary(t);
 }
 
 }  // namespace
