@@ -1208,7 +1208,8 @@ struct PhysicsWorld::Impl {
 
 // ---- module ------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(World& w) : WorldModule(w), impl_(std::make_unique<Impl>(w)) {}
+PhysicsWorld::PhysicsWorld(World& w)
+    : WorldModule(w, module_order::kPhysics), impl_(std::make_unique<Impl>(w)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 

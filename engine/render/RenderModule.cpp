@@ -86,7 +86,7 @@ bool Callable(Component& c, uint32_t bit) {
 }
 }  // namespace
 
-RenderModule::RenderModule(World& w) : WorldModule(w) {}
+RenderModule::RenderModule(World& w) : WorldModule(w, module_order::kRender) {}
 
 RenderModule::~RenderModule() {
     if (display_) display_->ForgetWorld(world());
@@ -239,22 +239,26 @@ void RenderModule::DrawItems(Camera& cam, std::vector<DrawItem>& items) {
     for (const DrawItem& it : items) DrawItem_(cam, it, replacement);
 }
 
-void RenderModule::DrawDepthTexture(Camera& cam, Scratch& s) {
-    if (!depthShader_) {
-        depthShader_ = Shader::Find("Hidden/DepthTexture");
-        if (!depthShader_) return;
+// The depth of the opaque pass, copied into a depth texture that later passes sample (the target
+// itself cannot be read while it is drawn into).
+void RenderModule::CopyDepthTexture(Camera& cam, Scratch& s, RenderTexture* drawTarget) {
+    if (!drawTarget || drawTarget->depth() <= 0) {
+        static bool warned = false;
+        if (!warned)
+            Log::Warning("camera '" + cam.gameObject().name +
+                         "': a depth texture needs a target with a depth buffer");
+        warned = true;
+        return;
     }
-    auto depthRt = RenderTexture::GetTemporary(cam.pixelWidth(), cam.pixelHeight(), 24,
-                                               TextureFormat::RGBA16F);
+    int w = drawTarget->width(), h = drawTarget->height();
+    auto depthRt = RenderTexture::GetTemporary(w, h, drawTarget->depth(), TextureFormat::Depth);
     // Names kept as strings: literals this long would go to the heap every frame.
     static const std::string kName = "_CameraDepthTexture";
     static const int kId = Shader::PropertyToID(kName);
     depthRt->name = kName;
-    Graphics::SetRenderTarget(depthRt.get());
-    Gpu().Clear(true, true, Color(1, 1, 1, 1));
-    for (const DrawItem& it : s.opaque)
-        Graphics::DrawMesh(*it.mesh, it.subMesh, it.renderer->drawMatrix(), *it.material, 0,
-                           depthShader_.get());
+    uint32_t from = drawTarget->Framebuffer(), to = depthRt->Framebuffer();
+    if (from && to) Gpu().CopyDepth(from, to, w, h);
+    Graphics::SetRenderTarget(drawTarget);
     Shader::globals().SetTexture(kId, depthRt);
     // Borrowed until this camera's render ends, so nothing else draws over it meanwhile.
     s.depthTexture = depthRt;
@@ -344,18 +348,20 @@ void RenderModule::RenderCamera(Camera& cam) {
         Component& c = *camGo.components()[i];
         if (Callable(c, kCbPostProcess)) s.hooks.push_back(&c);
     }
+    // So does a depth texture: the screen's depth buffer cannot be copied into a texture of a
+    // known format.
+    const bool wantDepth =
+        static_cast<int>(cam.depthTextureMode) & static_cast<int>(DepthTextureMode::Depth);
     RenderTexture* target = cam.targetTexture().get();
     std::shared_ptr<RenderTexture> screenImage;
-    if (!s.hooks.empty() && !target) {
+    if ((!s.hooks.empty() || wantDepth) && !target) {
         screenImage = RenderTexture::GetTemporary(
             Screen::width(), Screen::height(), 24,
-            cam.allowHDR ? TextureFormat::RGBA16F : TextureFormat::RGBA8);
+            cam.allowHDR && !s.hooks.empty() ? TextureFormat::RGBA16F : TextureFormat::RGBA8);
     }
     RenderTexture* drawTarget = screenImage ? screenImage.get() : target;
 
     Graphics::SetupCamera(view, proj, camPos, cam.nearClipPlane, cam.farClipPlane);
-    if (static_cast<int>(cam.depthTextureMode) & static_cast<int>(DepthTextureMode::Depth))
-        DrawDepthTexture(cam, s);
 
     // 3. Clear and draw.
     Graphics::SetRenderTarget(drawTarget);
@@ -373,6 +379,7 @@ void RenderModule::RenderCamera(Camera& cam) {
     RunCommandBuffers(cam, static_cast<int>(CameraEvent::BeforeForwardOpaque), drawTarget);
     DrawItems(cam, s.opaque);
     RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterForwardOpaque), drawTarget);
+    if (wantDepth) CopyDepthTexture(cam, s, drawTarget);
     RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterImageEffectsOpaque), drawTarget);
     DrawItems(cam, s.transparent);
     RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterForwardAlpha), drawTarget);
@@ -428,6 +435,10 @@ void RenderModule::RenderCamera(Camera& cam) {
             RenderTexture::ReleaseTemporary(src);
             src = next;
         }
+    } else if (screenImage) {
+        // Drawn aside only for the depth texture: onto the screen it goes.
+        Graphics::Blit(screenImage.get(), &RenderTexture::Screen());
+        RenderTexture::ReleaseTemporary(screenImage);
     }
 
     // 6. After any camera (a hook may render another camera, or change the hooks).

@@ -90,7 +90,7 @@ private:
     void DrawItem_(Camera& cam, const DrawItem& it, Shader* replacement);
     void RunCommandBuffers(Camera& cam, int event, RenderTexture* target);
     void SetupEnvironment();
-    void DrawDepthTexture(Camera& cam, Scratch& s);
+    void CopyDepthTexture(Camera& cam, Scratch& s, RenderTexture* drawTarget);
 
     std::vector<Camera*> cameras_, sortedCameras_;
     std::vector<Renderer*> renderers_;
@@ -106,7 +106,6 @@ private:
     long drawCallsLastFrame_ = 0;
     long drawCallsAtFrameStart_ = 0;
     std::shared_ptr<Material> depthMaterial_;
-    std::shared_ptr<Shader> depthShader_;
 };
 
 }  // namespace zel
