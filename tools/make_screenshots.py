@@ -66,7 +66,7 @@ def taps_of(recording):
     for line in Path(recording).read_text().splitlines():
         w = line.split()
         if w and w[0] == "e" and w[2] == "down":
-            out.append((int(w[1]), float(w[8]), float(w[9])))
+            out.append((int(w[1]), float(w[7]), float(w[8])))
     return out
 
 
