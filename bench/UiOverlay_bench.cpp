@@ -3,13 +3,13 @@
 // the heap allocations per frame once warm (counted by a replaced operator new; the aim is 0).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include "engine/platform/Screen.h"
+#include "engine/render/gl/GlApi.h"
 #include "engine/run/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -72,6 +72,11 @@ void BM_OverlayFrameGles(benchmark::State& state) {
         return;
     }
     SDL_GL_MakeCurrent(win, ctx);
+    std::string glError;
+    if (!gl::Load(glError)) {
+        state.SkipWithError(glError.c_str());
+        return;
+    }
     Screen::SetSize(540, 960);
     {
         World world;

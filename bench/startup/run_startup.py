@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Start-up against a bare SDL2 + GLES 3 program: alternating runs, medians and ratios of wall
-time and peak memory (resident set), for the first frame and for --version.
+time and peak memory (resident set), for the first frame and for --version; then peak memory
+and frame rate of long headless runs with the real renderer (memory must stay flat).
 
-usage: run_startup.py [--runs N] [--build DIR]"""
+usage: run_startup.py [--runs N] [--build DIR] [--long-frames N]"""
 import argparse
 import os
 import statistics
@@ -46,6 +47,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--runs", type=int, default=21)
     ap.add_argument("--build", default="build/release")
+    ap.add_argument("--long-frames", type=int, default=10000)
     a = ap.parse_args()
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
     zel = os.path.join(a.build, "zelvora")
@@ -55,6 +57,18 @@ def main():
          [zel, "--headless", "--scene", "trail", "--frames", "1"], [bare], a.runs, env)
     pair("version: zelvora --version  vs  SDL initialised and quit",
          [zel, "--version"], [bare, "--sdl-only"], a.runs, env)
+    print("long headless runs, real renderer (median of 3)")
+    base = None
+    for frames in (300, a.long_frames):
+        walls, peaks = [], []
+        for _ in range(3):
+            wall, rss = run([zel, "--headless", "--scene", "trail", "--frames", str(frames)], env)
+            walls.append(wall)
+            peaks.append(rss)
+        peak = statistics.median(peaks)
+        base = base or peak
+        print(f"  {frames:>6} frames  peak {peak:7.1f}MiB ({(peak / base - 1) * 100:+.1f}%)"
+              f"  {frames / statistics.median(walls):7.0f} frames/s (start-up included)")
 
 
 if __name__ == "__main__":
