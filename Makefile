@@ -21,6 +21,7 @@ test: build
 
 bench: build
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b; done
+	@echo "== start-up" && bench/startup/run_startup.py --build build/release
 
 check-sanitize: deps
 	@cmake --preset sanitize >/dev/null

@@ -3,13 +3,13 @@
 // the heap allocations per frame once warm (counted by a replaced operator new; the aim is 0).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include "engine/platform/Screen.h"
+#include "engine/render/gl/GlApi.h"
 #include "engine/run/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -72,6 +72,11 @@ void BM_OverlayFrameGles(benchmark::State& state) {
         return;
     }
     SDL_GL_MakeCurrent(win, ctx);
+    std::string glError;
+    if (!gl::Load(glError)) {
+        state.SkipWithError(glError.c_str());
+        return;
+    }
     Screen::SetSize(540, 960);
     {
         World world;
@@ -95,10 +100,12 @@ void BM_OverlayFrameGles(benchmark::State& state) {
 }
 BENCHMARK(BM_OverlayFrameGles)->Unit(benchmark::kMicrosecond);
 
-// Layout and pointer routing alone, as a press lands on a button every frame.
+// Layout and pointer routing alone, as a press lands on a button every frame; the argument is
+// how many objects of the level share the scene (the interface never walks them).
 void BM_OverlayPointerNoGpu(benchmark::State& state) {
     Screen::SetSize(540, 960);
     World world;
+    for (long i = 0; i < state.range(0); ++i) world.scene().CreateGameObject("scenery");
     BuildMenu(world);
     auto& ui = world.Module<UiModule>();
     world.Step(1.0f / 60.0f, 5);
@@ -112,7 +119,7 @@ void BM_OverlayPointerNoGpu(benchmark::State& state) {
     state.counters["allocs/frame"] =
         static_cast<double>(zel::bench::AllocationCount() - before) / static_cast<double>(frames);
 }
-BENCHMARK(BM_OverlayPointerNoGpu)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlayPointerNoGpu)->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

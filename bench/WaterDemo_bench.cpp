@@ -1,6 +1,7 @@
 // Cost of a frame of the water demo scene on the offscreen GLES context (540 × 960): everything
-// on, without the planar reflection, without the sun's shadow camera, and without both; CPU time
-// per frame (GL calls issued, not waited for) and the heap allocations a warmed-up frame makes.
+// on, without the planar reflection, without the sun's shadow camera, and without both. CPU time
+// is the frame's own work; wall time also includes waiting on the GPU (on a machine without one,
+// Mesa's software renderer on the same cores). Also the heap allocations of a warmed-up frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -65,6 +66,9 @@ struct WaterDemo {
         world->scene().FindObjectsOfType(suns);
         if (mirrors.empty() || suns.empty()) Fail("the water scene needs a reflection and a sun");
         for (ReflectCamera* m : mirrors) m->SetEnabled(reflection);
+        // The reflection switched the main camera's depth texture on; it goes with it.
+        if (!reflection)
+            if (Camera* main = Camera::main()) main->depthTextureMode = DepthTextureMode::None;
         for (SunLight* s : suns)
             if (Camera* c = s->GetComponent<Camera>()) c->SetEnabled(shadow);
     }
@@ -73,6 +77,8 @@ struct WaterDemo {
 // Arguments: reflection on, shadow camera on.
 void BM_WaterDemoFrame(benchmark::State& state) {
     WaterDemo demo;
+    // The simulator adds the reflection at start-up, in the first frame.
+    demo.world->Frame(1.0f / 60.0f);
     demo.Switch(state.range(0) != 0, state.range(1) != 0);
     // Warm-up: programs built, meshes uploaded, pooled textures made, the ripples under way.
     for (int i = 0; i < 120; ++i) demo.world->Frame(1.0f / 60.0f);

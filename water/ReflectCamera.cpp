@@ -40,7 +40,9 @@ Camera* ReflectCamera::GetReflectionCamera(Camera* /*current*/, Material* mat, i
         go->transform().SetPositionAndRotation(transform().position(), transform().rotation());
         m_Camera = cam;
     }
-    mat->SetTexture("_LiquidReflectMap", m_ReflectTex);
+    // A name kept as a string: a literal this long would be copied to the heap every frame.
+    static const std::string kReflectMap = "_LiquidReflectMap";
+    mat->SetTexture(kReflectMap, m_ReflectTex);
     return m_Camera.get();
 }
 

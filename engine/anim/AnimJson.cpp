@@ -3,6 +3,7 @@
 
 #include "engine/run/World.h"
 #include "engine/scene/ContentFile.h"
+#include "engine/scene/FieldCodec.h"
 
 namespace zel::animjson {
 
@@ -48,11 +49,11 @@ bool OptNumber(const Json& j, const char* key, std::string_view where, float& v,
                std::string& error) {
     auto it = j.find(key);
     if (it == j.end()) return true;
-    if (!it->is_number()) {
-        error = Join(where, key) + ": expected a number";
+    std::string err;
+    if (!detail::ReadFloat(*it, v, err)) {
+        error = Join(where, key) + ": " + err;
         return false;
     }
-    v = it->get<float>();
     return true;
 }
 

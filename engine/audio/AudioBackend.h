@@ -1,4 +1,4 @@
-// Where sounds go: the SDL2_mixer device, or a recorder for tests and silent runs.
+// Where sounds go: the SDL audio device, or a recorder for tests and silent runs.
 #pragma once
 
 namespace zel {

@@ -8,14 +8,14 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/MixerAudioBackend.h"
+#include "engine/audio/DeviceAudioBackend.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/run/World.h"
 
 namespace zel {
 
-AudioModule::AudioModule(World& w) : WorldModule(w) {
+AudioModule::AudioModule(World& w) : WorldModule(w, module_order::kAudio) {
     const char* env = std::getenv("ZELVORA_AUDIO");
     bool wantMixer = !w.options().headless;
     if (env && *env) {
@@ -29,7 +29,7 @@ AudioModule::AudioModule(World& w) : WorldModule(w) {
     }
     if (wantMixer) {
         std::string error;
-        backend_ = MixerAudioBackend::Open(error);
+        backend_ = DeviceAudioBackend::Open(error);
         if (!backend_) Log::Warning("sound is off: " + error);
     }
     if (!backend_) backend_ = std::make_unique<NullAudioBackend>();

@@ -1,5 +1,5 @@
-// The world's audio: one backend (SDL2_mixer in windowed runs, the recorder in headless ones,
-// ZELVORA_AUDIO=mixer|null overrides) and the voices each AudioSource has started.
+// The world's audio: one backend (the SDL audio device in windowed runs, the recorder in headless
+// ones, ZELVORA_AUDIO=mixer|null overrides) and the voices each AudioSource has started.
 #pragma once
 
 #include <memory>

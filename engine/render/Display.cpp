@@ -13,6 +13,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/GpuDevice.h"
 #include "engine/render/RenderModule.h"
+#include "engine/render/gl/GlApi.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/null/NullDevice.h"
 #include "engine/run/World.h"
@@ -93,6 +94,10 @@ bool Display::Open(const DisplayOptions& o, bool offscreen, std::string& error) 
         return false;
     }
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    if (!gl::Load(error)) {
+        Close();
+        return false;
+    }
     // One extra hold on the GL library for the whole process: unloading the driver when a
     // display closes leaves its one-time allocations behind as leaks of an unknown module.
     static bool held = SDL_GL_LoadLibrary(nullptr) == 0;
@@ -108,6 +113,7 @@ bool Display::Open(const DisplayOptions& o, bool offscreen, std::string& error) 
 
 void Display::Close() {
     if (context_) {
+        DeleteFences();
         SetGpu(nullptr);  // GL handles die with the context
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
         context_ = nullptr;
@@ -166,7 +172,29 @@ void Display::Detach() {
 }
 
 void Display::Present() {
-    if (window_) SDL_GL_SwapWindow(window_);
+    if (!window_) return;
+    SDL_GL_SwapWindow(window_);
+    void*& slot = fences_[presented_ % kFramesInFlight];
+    if (slot) {
+        auto fence = static_cast<GLsync>(slot);
+        GLenum r = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
+        if (r == GL_TIMEOUT_EXPIRED) {
+            ++waited_;
+            // Bounded, so a lost context or a hung driver cannot stop the loop for ever.
+            for (int i = 0; i < 10 && r == GL_TIMEOUT_EXPIRED; ++i)
+                r = glClientWaitSync(fence, 0, 100'000'000);  // 0.1 s
+        }
+        glDeleteSync(fence);
+    }
+    slot = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    ++presented_;
+}
+
+void Display::DeleteFences() {
+    for (void*& f : fences_) {
+        if (f) glDeleteSync(static_cast<GLsync>(f));
+        f = nullptr;
+    }
 }
 
 bool Display::WriteScreenshot(const std::string& path, std::string& error) {

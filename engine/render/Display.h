@@ -49,7 +49,14 @@ public:
     const std::string& describe() const { return description_; }
 
     void SyncSize();
+    // Shows the frame. At most kFramesInFlight frames of GPU work stay queued: each frame ends
+    // with a fence, and the one of kFramesInFlight frames before is waited for here (an
+    // offscreen swap waits for nothing, so the driver's queue would grow without end).
     void Present();
+    static constexpr int kFramesInFlight = 2;
+    // Frames presented so far, and how many of them had to wait for the GPU.
+    long presentedFrames() const { return presented_; }
+    long framesThatWaited() const { return waited_; }
     void SetVsync(bool on);
 
     // Writes what the screen shows now as a PNG (rows flipped to top-first).
@@ -60,8 +67,12 @@ private:
     bool Open(const DisplayOptions& o, bool offscreen, std::string& error);
     void Close();
 
+    void DeleteFences();
+
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    void* fences_[kFramesInFlight] = {};  // GLsync of the frames still in flight
+    long presented_ = 0, waited_ = 0;
     bool nullRenderer_ = false, headless_ = false, fellBack_ = false, videoInit_ = false;
     bool everOpened_ = false;
     std::string description_, fallbackReason_;

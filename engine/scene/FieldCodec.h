@@ -63,11 +63,20 @@ struct FieldCodec<V, std::enable_if_t<std::is_enum_v<V>>> {
     }
 };
 
+namespace detail {
+// A number that is finite as a 32-bit float.
+bool ReadFloat(const Json& j, float& out, std::string& err);
+}  // namespace detail
+
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
     static bool Read(const Json& j, V& v, LoadContext&, std::string& err) {
         if (!j.is_number()) return err = "expected a number", false;
-        v = j.get<V>();
+        if constexpr (std::is_same_v<V, float>) {
+            return detail::ReadFloat(j, v, err);
+        } else {
+            v = j.get<V>();  // the reader has refused what is not finite as a double
+        }
         return true;
     }
 };

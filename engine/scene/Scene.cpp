@@ -209,48 +209,66 @@ bool Scene::MarkLateMembers(GameObject& root, std::vector<GameObject*>& tree) {
 }
 
 void Scene::DestroyNow(GameObject& go) {
-    // An OnDestroy that destroys a member of the dying tree at once: the outer teardown owns it.
-    if (go.tearingDown_) return;
-    std::vector<GameObject*> tree;
-    CollectSubtree(go, tree);
-    for (GameObject* g : tree) {
-        g->tearingDown_ = true;
-        g->destroyPending_ = true;
-        for (auto& c : g->components_) c->destroyPending_ = true;
-    }
-    // Index loops, and a few rounds: the callbacks may add components or children to the dying
-    // tree, which then die with it.
-    for (int round = 0; round < 4; ++round) {
-        for (size_t t = 0; t < tree.size(); ++t)
-            for (size_t i = 0; i < tree[t]->components_.size(); ++i) {
-                Component& c = *tree[t]->components_[i];
-                DisableComponent(c);
-                world_->scheduler().Cancel(c);
-            }
-        for (size_t t = 0; t < tree.size(); ++t)
-            for (size_t i = 0; i < tree[t]->components_.size(); ++i) {
-                Component& c = *tree[t]->components_[i];
-                if (c.created_) {
-                    c.created_ = false;
-                    c.OnDestroy();
+    GameObject* one = &go;
+    DestroyTrees(&one, 1);
+}
+
+// Each tree's callbacks run in turn, as if destroyed one by one; the scene's lists and objects
+// are then swept once for all of them, so closing a scene of many roots stays linear.
+void Scene::DestroyTrees(GameObject* const* roots, size_t count) {
+    std::vector<Ref<GameObject>> alive(roots, roots + count);
+    std::vector<GameObject*> dying;
+    std::vector<std::pair<size_t, size_t>> trees;  // each tree's range in `dying`
+    for (Ref<GameObject>& ref : alive) {
+        // An OnDestroy that destroyed this one at once has already deleted it; one that
+        // destroys a member of a dying tree at once leaves it to the outer teardown.
+        GameObject* go = ref.get();
+        if (!go || go->tearingDown_) continue;
+        std::vector<GameObject*> tree;
+        CollectSubtree(*go, tree);
+        for (GameObject* g : tree) {
+            g->tearingDown_ = true;
+            g->destroyPending_ = true;
+            for (auto& c : g->components_) c->destroyPending_ = true;
+        }
+        // Index loops, and a few rounds: the callbacks may add components or children to the
+        // dying tree, which then die with it.
+        for (int round = 0; round < 4; ++round) {
+            for (size_t t = 0; t < tree.size(); ++t)
+                for (size_t i = 0; i < tree[t]->components_.size(); ++i) {
+                    Component& c = *tree[t]->components_[i];
+                    DisableComponent(c);
+                    world_->scheduler().Cancel(c);
                 }
-            }
-        if (!MarkLateMembers(go, tree)) break;
+            for (size_t t = 0; t < tree.size(); ++t)
+                for (size_t i = 0; i < tree[t]->components_.size(); ++i) {
+                    Component& c = *tree[t]->components_[i];
+                    if (c.created_) {
+                        c.created_ = false;
+                        c.OnDestroy();
+                    }
+                }
+            if (!MarkLateMembers(*go, tree)) break;
+        }
+        go->transform().SetParent(nullptr, false);
+        for (GameObject* g : tree) {
+            g->transform().children_.clear();
+            g->transform().parent_ = nullptr;
+        }
+        trees.emplace_back(dying.size(), dying.size() + tree.size());
+        dying.insert(dying.end(), tree.begin(), tree.end());
     }
-    go.transform().SetParent(nullptr, false);
-    for (GameObject* g : tree) {
-        g->transform().children_.clear();
-        g->transform().parent_ = nullptr;
-    }
+    if (dying.empty()) return;
     Unlist();
-    // One pass over the scene takes ownership of the whole tree.
-    std::vector<GameObject*> sorted(tree);
+    // One pass over the scene takes ownership of every dying tree.
+    std::vector<GameObject*> sorted(dying);
     std::sort(sorted.begin(), sorted.end());
     for (auto& o : objects_)
         if (std::binary_search(sorted.begin(), sorted.end(), o.get())) o.release();
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-    // Children first, so a parent's components outlive its children's.
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it) delete *it;
+    // Tree by tree, children first, so a parent's components outlive its children's.
+    for (auto& [begin, end] : trees)
+        for (size_t i = end; i-- > begin;) delete dying[i];
 }
 
 void Scene::DestroyImmediate(GameObject* go) {
@@ -307,10 +325,8 @@ std::vector<GameObject*> Scene::Roots() const {
 void Scene::Clear() {
     // OnDestroy may create objects of its own; a few rounds sweep those too.
     for (int round = 0; round < 4 && !objects_.empty(); ++round) {
-        std::vector<Ref<GameObject>> roots;
-        for (GameObject* r : Roots()) roots.emplace_back(r);
-        for (auto& r : roots)
-            if (r) DestroyNow(*r);
+        std::vector<GameObject*> roots = Roots();
+        DestroyTrees(roots.data(), roots.size());
         FlushDestroyed();
     }
 }

@@ -88,6 +88,7 @@ private:
     void DeactivateTree(GameObject& go);
     void DisableComponent(Component& c);
     void DestroyNow(GameObject& go);
+    void DestroyTrees(GameObject* const* roots, size_t count);
     bool MarkLateMembers(GameObject& root, std::vector<GameObject*>& tree);
     void QueueStrays();
     void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);

@@ -12,26 +12,6 @@
 namespace zel {
 namespace {
 
-// Field readers report where inside a value they failed as "[i]: ..." (list position) or
-// "key: ..." (a bare key of an object value); fold those into the JSON path.
-std::string PathedError(const std::string& file, std::string path, std::string err) {
-    for (;;) {
-        size_t colon = err.find(": ");
-        if (colon == std::string::npos || colon == 0) break;
-        std::string head = err.substr(0, colon);
-        if (head.front() == '[' && head.back() == ']') {
-            head = head.substr(1, head.size() - 2);
-        }
-        bool bare = !head.empty();
-        for (char ch : head)
-            bare = bare && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_');
-        if (!bare) break;
-        path += "/" + head;
-        err = err.substr(colon + 2);
-    }
-    return ContentFile::Error(file, path, err);
-}
-
 // Reads field values into the objects built for a description (detached ones while checking,
 // live ones while building) and resolves the references between them.
 class BuildContext final : public LoadContext {
@@ -56,7 +36,7 @@ public:
                     fieldPath_ = &f.path;
                     std::string err;
                     if (!f.field->read(c, f.value, *this, err)) {
-                        error = PathedError(desc_.file, f.path, err.empty() ? "bad value" : err);
+                        error = ContentFile::ValueError(desc_.file, f.path, err.empty() ? "bad value" : err);
                         return false;
                     }
                 }

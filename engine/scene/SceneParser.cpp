@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "engine/core/Log.h"
 #include "engine/scene/ContentFile.h"
 #include "engine/scene/ProjectSettings.h"
 #include "engine/scene/TypeRegistry.h"
@@ -29,7 +30,8 @@ public:
         if (!j.is_object()) return Fail("", "expected a scene object {\"objects\": [...]}");
         for (auto it = j.begin(); it != j.end(); ++it)
             if (it.key() != "objects")
-                return Fail("/" + it.key(), "unknown key; a scene file holds only \"objects\"");
+                return Fail("/" + Excerpt(it.key()),
+                            "unknown key; a scene file holds only \"objects\"");
         if (!j.contains("objects")) return Fail("", "expected \"objects\": a list of objects");
         const Json& objs = j["objects"];
         if (!objs.is_array()) return Fail("/objects", "expected a list of objects");
@@ -62,10 +64,13 @@ private:
             bool known = false;
             for (const char* k : kKeys) known = known || it.key() == k;
             if (!known)
-                return Fail(path + "/" + it.key(),
+                return Fail(path + "/" + Excerpt(it.key()),
                             "unknown key; expected name, tag, layer, active, id, transform, "
                             "components or children");
         }
+        if (out_.objects.size() >= SceneParser::kMaxObjects)
+            return Fail(path, "more than " + std::to_string(SceneParser::kMaxObjects) +
+                                  " objects in one file");
         index = static_cast<int>(out_.objects.size());
         out_.objects.emplace_back();
         // Work on a local copy: out_.objects grows while the children are read.
@@ -153,12 +158,16 @@ private:
                 ok = detail::ReadRotation(*it, d.rotation, err);
             else if (k == "scale") {
                 if (it->is_number())
-                    d.scale = Vec3(it->get<float>());
+                    ok = detail::ReadFloat(*it, d.scale.x, err), d.scale = Vec3(d.scale.x);
                 else
                     ok = detail::ReadFloats(*it, &d.scale.x, 3, 3, err);
             } else
-                return Fail(path + "/" + k, "unknown key; expected position, rotation or scale");
-            if (!ok) return Fail(path + "/" + k, err);
+                return Fail(path + "/" + Excerpt(k),
+                            "unknown key; expected position, rotation or scale");
+            if (!ok) {
+                error_ = ContentFile::ValueError(out_.file, path + "/" + k, err);
+                return false;
+            }
         }
         return true;
     }
@@ -189,7 +198,7 @@ private:
                     continue;
                 }
                 const FieldInfo* f = cd.type->FindField(k);
-                if (!f) return Fail(cpath + "/" + k, UnknownField(*cd.type, k));
+                if (!f) return Fail(cpath + "/" + Excerpt(k), UnknownField(*cd.type, k));
                 cd.fields.push_back({f, *it, cpath + "/" + k});
             }
             d.components.push_back(std::move(cd));
@@ -221,7 +230,7 @@ private:
         return true;
     }
 
-    static constexpr int kMaxDepth = 200;
+    static constexpr int kMaxDepth = SceneParser::kMaxDepth;
     const ProjectSettings& settings_;
     SceneDesc& out_;
     std::string& error_;

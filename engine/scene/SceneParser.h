@@ -12,6 +12,10 @@ class ProjectSettings;
 
 class SceneParser {
 public:
+    // Objects one scene or template file may hold (trees nest at most kMaxDepth levels).
+    static constexpr size_t kMaxObjects = 100000;
+    static constexpr int kMaxDepth = 200;
+
     // `out.file` names the file in messages; `out.isTemplate` picks the form (one object, or
     // {"objects": [...]}).
     static bool Parse(const ProjectSettings& settings, const Json& j, SceneDesc& out,

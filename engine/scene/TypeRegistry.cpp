@@ -1,7 +1,10 @@
 // Registry lookups and the shared readers for vectors, colours and rotations.
 #include "engine/scene/TypeRegistry.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <utility>
 
 namespace zel {
 
@@ -74,8 +77,23 @@ bool ReadFloats(const Json& j, float* out, int minCount, int maxCount, std::stri
         return expected();
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) return expected();
-        out[i] = j[i].get<float>();
+        if (!ReadFloat(j[i], out[i], err)) {
+            err = "[" + std::to_string(i) + "]: " + err;
+            return false;
+        }
     }
+    return true;
+}
+
+bool ReadFloat(const Json& j, float& out, std::string& err) {
+    if (!j.is_number()) return err = "expected a number", false;
+    const double d = j.get<double>();
+    // Beyond this a float is infinite, which physics and rendering must never see.
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        err = "number " + j.dump() + " is out of range (a 32-bit float holds up to 3.4e38)";
+        return false;
+    }
+    out = static_cast<float>(d);
     return true;
 }
 
@@ -127,15 +145,21 @@ bool ReadRotation(const Json& j, Quat& q, std::string& err) {
         for (const char* k : {"x", "y", "z", "w"})
             if (!j.contains(k) || !j[k].is_number())
                 return err = "expected a quaternion {\"x\", \"y\", \"z\", \"w\"}", false;
-        q = glm::normalize(Quat(j["w"].get<float>(), j["x"].get<float>(), j["y"].get<float>(),
-                                j["z"].get<float>()));
+        Quat raw;
+        for (auto [k, v] : {std::pair{"w", &raw.w}, {"x", &raw.x}, {"y", &raw.y}, {"z", &raw.z}})
+            if (!ReadFloat(j[k], *v, err)) return err = std::string(k) + ": " + err, false;
+        const double len = std::sqrt(double(raw.w) * raw.w + double(raw.x) * raw.x +
+                                     double(raw.y) * raw.y + double(raw.z) * raw.z);
+        if (!(len > 1e-12)) return err = "expected a quaternion of non-zero length", false;
+        q = Quat(float(raw.w / len), float(raw.x / len), float(raw.y / len), float(raw.z / len));
         return true;
     }
     Vec3 e;
-    if (!ReadFloats(j, &e.x, 3, 3, err)) {
+    if (!j.is_array() || j.size() != 3) {
         err = "expected Euler angles [x, y, z] in degrees or a quaternion object";
         return false;
     }
+    if (!ReadFloats(j, &e.x, 3, 3, err)) return false;
     q = math::Euler(e);
     return true;
 }

@@ -2,7 +2,9 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/Log.h"
+#include "engine/run/World.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/UiModule.h"
 
 namespace zel {
 namespace {
@@ -24,6 +26,18 @@ Component* FindReceiver(GameObject& go, const ButtonCall& call) {
 }
 
 }  // namespace
+
+void Button::OnEnable() {
+    world().Module<UiModule>().AddElement(*this);
+}
+
+void Button::OnDisable() {
+    if (auto* ui = world().FindModule<UiModule>()) ui->RemoveElement(*this);
+}
+
+void Button::OnDestroy() {
+    if (auto* ui = world().FindModule<UiModule>()) ui->RemoveElement(*this);
+}
 
 void Button::Bind(GameObject& target, std::string method, MethodArg arg, std::string component) {
     onClick.push_back(

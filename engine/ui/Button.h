@@ -35,6 +35,11 @@ public:
     void Bind(GameObject& target, std::string method, MethodArg arg = {},
               std::string component = {});
 
+    // While enabled, the button is on the interface module's list.
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
 private:
     CallbackList<void()> listeners_;
 };

@@ -29,7 +29,11 @@ UiRect Canvas::RootRect(Vec2 screen, Vec2 reference) {
 }
 
 void Canvas::OnCreate() {
-    world().Module<UiModule>();
+    world().Module<UiModule>().AddCanvas(*this);
+}
+
+void Canvas::OnDestroy() {
+    if (auto* ui = world().FindModule<UiModule>()) ui->RemoveCanvas(*this);
 }
 
 ZEL_COMPONENT(Canvas) {

@@ -26,6 +26,7 @@ public:
 
     // A scene with a canvas gets the interface module (pointer routing and drawing).
     void OnCreate() override;
+    void OnDestroy() override;
 };
 
 }  // namespace zel

@@ -12,6 +12,11 @@ public:
     Color color = Color::White();
     // Catches presses (and so hides what lies below it from the pointer).
     bool raycastTarget = true;
+
+    // While enabled, the element is on the interface module's list.
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 };
 
 template <class T>

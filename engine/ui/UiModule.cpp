@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -22,10 +23,13 @@ namespace {
 constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 }
 
-UiModule::UiModule(World& w) : WorldModule(w) {
-    // The input module must exist first so its slot reads the pointer before ours runs.
-    // Presses it sees on an element stay the interface's: no game drag comes of them.
+UiModule::UiModule(World& w) : WorldModule(w, module_order::kInterface) {
+    // Presses the input module sees on an element stay the interface's: no game drag comes of
+    // them. (Its slot runs before ours by module order, whoever was made first.)
     w.Module<zel::Input>().SetInterfaceHitTest([this](Vec2 px) { return IsPointerOverUi(px); });
+    items_.reserve(128);  // a menu's worth: collecting allocates nothing after that
+    orders_.reserve(128);
+    elements_.reserve(128);
     const char* env = std::getenv("ZELVORA_FONT");
     fontPath_ = env && *env ? env : kDefaultFont;
 }
@@ -52,41 +56,90 @@ const Font* UiModule::font() {
     return font_.get();
 }
 
-void UiModule::Collect() {
-    items_.clear();
-    canvases_.clear();
-    world().scene().FindObjectsOfType<Canvas>(canvases_);
-    // A canvas inside another canvas is laid out as part of the outer one.
-    std::erase_if(canvases_, [](Canvas* c) {
-        Transform* p = c->transform().parent();
-        return !c->enabled() || (p && p->gameObject().GetComponentInParent<Canvas>());
-    });
-    // Insertion sort: stable, in place (std::stable_sort allocates), and there are few.
-    for (size_t i = 1; i < canvases_.size(); ++i)
-        for (size_t j = i; j > 0 && canvases_[j]->sortingOrder < canvases_[j - 1]->sortingOrder;
-             --j)
-            std::swap(canvases_[j], canvases_[j - 1]);
-    Vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-    for (Canvas* c : canvases_) Visit(c->gameObject(), c->RootRect(screen));
+void UiModule::AddElement(Component& element) {
+    if (std::find(elements_.begin(), elements_.end(), &element) == elements_.end())
+        elements_.push_back(&element);
 }
 
-void UiModule::Visit(GameObject& go, const UiRect& parent) {
-    if (!go.activeSelf()) return;
-    UiRect rect = parent;
-    // The canvas object itself fills the screen; elements below lay out from it.
-    auto* rt = go.GetComponent<RectTransform>();
-    if (rt && !go.GetComponent<Canvas>()) rect = rt->Resolve(parent);
-    for (auto& c : go.components()) {
-        if (!c->enabled() || c->IsDestroyPending()) continue;
-        Component* p = c.get();
-        if (dynamic_cast<Image*>(p))
-            items_.push_back({Item::kImage, p, rect});
-        else if (dynamic_cast<Label*>(p))
-            items_.push_back({Item::kLabel, p, rect});
-        else if (dynamic_cast<Button*>(p))
-            items_.push_back({Item::kButton, p, rect});
+void UiModule::RemoveElement(Component& element) {
+    std::erase(elements_, &element);
+}
+
+void UiModule::AddCanvas(Canvas& canvas) {
+    if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end())
+        canvases_.push_back(&canvas);
+}
+
+void UiModule::RemoveCanvas(Canvas& canvas) {
+    std::erase(canvases_, &canvas);
+}
+
+bool UiModule::Order::operator<(const Order& o) const {
+    if (sortingOrder != o.sortingOrder) return sortingOrder < o.sortingOrder;
+    if (canvasIndex != o.canvasIndex) return canvasIndex < o.canvasIndex;
+    // A parent's elements before its children's: a shorter prefix comes first.
+    return std::lexicographical_compare(path, path + length, o.path, o.path + length);
+}
+
+// The element's rectangle, laid out from its outermost canvas down, and its drawing order.
+bool UiModule::Place(Component& element, Vec2 screen, Item& item, Order& order) const {
+    if (!element.enabled() || element.IsDestroyPending() ||
+        !element.gameObject().activeInHierarchy())
+        return false;
+    std::array<Transform*, kMaxDepth + 1> chain;
+    int n = 0, canvasAt = -1;
+    Canvas* canvas = nullptr;
+    for (Transform* t = &element.transform(); t; t = t->parent()) {
+        if (n > kMaxDepth) return false;
+        chain[static_cast<size_t>(n)] = t;
+        // A canvas inside another is laid out as part of the outer one.
+        if (auto* c = t->gameObject().GetComponent<Canvas>()) canvas = c, canvasAt = n;
+        ++n;
     }
-    for (Transform* child : go.transform().children()) Visit(child->gameObject(), rect);
+    if (!canvas || !canvas->enabled()) return false;
+    UiRect rect = canvas->RootRect(screen);
+    order.length = 0;
+    for (int k = canvasAt - 1; k >= 0; --k) {
+        Transform& t = *chain[static_cast<size_t>(k)];
+        auto* rt = t.gameObject().GetComponent<RectTransform>();
+        if (rt && !t.gameObject().GetComponent<Canvas>()) rect = rt->Resolve(rect);
+        order.path[order.length++] = static_cast<uint16_t>(t.GetSiblingIndex() + 1);
+    }
+    // An object's own elements (0, then their component index) before its children's (1 + ...).
+    order.path[order.length++] = 0;
+    const auto& comps = element.gameObject().components();
+    for (size_t i = 0; i < comps.size(); ++i)
+        if (comps[i].get() == &element) order.path[order.length++] = static_cast<uint16_t>(i);
+    order.sortingOrder = canvas->sortingOrder;
+    order.canvasIndex = static_cast<int>(
+        std::find(canvases_.begin(), canvases_.end(), canvas) - canvases_.begin());
+    Component* p = &element;
+    item.component = p;
+    item.rect = rect;
+    item.kind = dynamic_cast<Image*>(p)   ? Item::kImage
+                : dynamic_cast<Label*>(p) ? Item::kLabel
+                                          : Item::kButton;
+    return true;
+}
+
+void UiModule::Collect() {
+    items_.clear();
+    orders_.clear();
+    Vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    Item item{};
+    Order order{};
+    for (Component* e : elements_) {
+        if (!Place(*e, screen, item, order)) continue;
+        // Insertion into place: stable, in place (std::stable_sort allocates), and the list is
+        // nearly in order already.
+        size_t at = items_.size();
+        items_.push_back(item);
+        orders_.push_back(order);
+        for (; at > 0 && orders_[at] < orders_[at - 1]; --at) {
+            std::swap(orders_[at], orders_[at - 1]);
+            std::swap(items_[at], items_[at - 1]);
+        }
+    }
 }
 
 const UiModule::Item* UiModule::HitTest(Vec2 px) {

@@ -2,6 +2,7 @@
 // the input phase and draws images and labels on top of the cameras' image.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,8 +49,17 @@ public:
     // The button held down under the pointer right now (drawn with its pressed tint).
     Button* heldButton() const;
 
-    // Lays out all canvases for the current screen size into items().
+    // Lays out the enabled elements of enabled canvases for the current screen size into
+    // items(), in drawing order.
     void Collect();
+
+    // Kept by the elements and canvases themselves, so nothing walks the scene to find them:
+    // images, labels and buttons while enabled, canvases while they exist.
+    void AddElement(Component& element);
+    void RemoveElement(Component& element);
+    void AddCanvas(Canvas& canvas);
+    void RemoveCanvas(Canvas& canvas);
+    size_t elementCount() const { return elements_.size(); }
     const std::vector<Item>& items() const { return items_; }
 
     // The font every label uses. Its path comes from ZELVORA_FONT, else the system's DejaVu
@@ -64,11 +74,24 @@ public:
     void SceneUnloaded() override { CancelPointer(); }
 
 private:
-    void Visit(GameObject& go, const UiRect& parent);
+    // Elements nested deeper below their canvas are not laid out.
+    static constexpr int kMaxDepth = 32;
+    // Drawing order: the canvas (by sorting order, then creation), then the element's place in
+    // the hierarchy below it, then its place among its object's components.
+    struct Order {
+        int sortingOrder = 0;
+        int canvasIndex = 0;
+        int length = 0;
+        uint16_t path[kMaxDepth + 2];
+        bool operator<(const Order& o) const;
+    };
+    bool Place(Component& element, Vec2 screen, Item& item, Order& order) const;
     const Item* HitTest(Vec2 px);
 
     std::vector<Item> items_;
-    std::vector<Canvas*> canvases_;
+    std::vector<Order> orders_;  // parallel to items_ while collecting
+    std::vector<Component*> elements_;
+    std::vector<Canvas*> canvases_;  // creation order
     Ref<Button> pressed_;
     bool pressedOver_ = false;
     std::string fontPath_;

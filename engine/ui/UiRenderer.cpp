@@ -2,11 +2,11 @@
 #include "engine/ui/UiRenderer.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/render/gl/GlApi.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"

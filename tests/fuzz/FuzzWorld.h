@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -16,7 +15,8 @@
 namespace zel::fuzz {
 
 inline World& TheWorld() {
-    static std::unique_ptr<World> world = [] {
+    // Never destroyed: the engine's own statics (global shader properties) go first at exit.
+    static World* world = [] {
         // Above every level: nothing is printed, sinks still see each line.
         Log::SetPrintLevel(static_cast<LogLevel>(static_cast<int>(LogLevel::Error) + 1));
         WorldOptions o;
@@ -24,7 +24,7 @@ inline World& TheWorld() {
         o.dataDir = std::filesystem::temp_directory_path() /
                     ("zelvora-fuzz-" + std::to_string(::getpid()));
         o.headless = true;
-        return std::make_unique<World>(o);
+        return new World(o);
     }();
     return *world;
 }

@@ -84,6 +84,16 @@ TEST_F(AnimationAssetsTest, BadFilesNameTheFileAndTheJsonPath) {
             "quaternion": {"x": [[0, 0]], "y": [[0, 0]], "z": [[1, 0]]}}]}}]})"}},
          "c.json",
          {"c.json: states[0].clip.bones[0].quaternion: needs curves for all of x, y, z and w"}},
+        // Numbers beyond a double, and beyond a float, in the file they are in.
+        {{{"c.json", R"({"states": [{"name": "A", "clip": "animations/big.clip.json"}]})"},
+          {"animations/big.clip.json", R"({"length": 1,
+            "events": [{"time": 1e400, "method": "Hit"}]})"}},
+         "c.json",
+         {"c.json: states[0].clip: ",
+          "animations/big.clip.json: /events/0/time: number 1e400 is out of range (line 2"}},
+        {{{"c.json", R"({"states": [{"name": "A", "clip": {"length": 1e39}}]})"}},
+         "c.json",
+         {"c.json: states[0].clip.length: number 1e+39 is out of range"}},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         test::TempDir dir;

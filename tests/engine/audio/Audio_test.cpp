@@ -1,11 +1,18 @@
-// Audio sources on the recording backend and on the SDL2_mixer device (dummy driver in CI).
+// Audio sources on the recording backend and on the SDL audio device (dummy driver in CI).
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/MixerAudioBackend.h"
+#include "engine/audio/DeviceAudioBackend.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/scene/TypeRegistry.h"
 #include "support/HeadlessApp.h"
@@ -140,11 +147,11 @@ TEST_F(AudioTest, PlayStopVolumeAndMute) {
     EXPECT_EQ(rec->PlayingAt(Now()), 0);
 }
 
-TEST(MixerBackend, OneShotsOverlapOnTheDevice) {
+TEST(DeviceBackend, OneShotsOverlapOnTheDevice) {
     // CTest runs with SDL_AUDIODRIVER=dummy; keep it so when run by hand.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string error;
-    auto mixer = MixerAudioBackend::Open(error);
+    auto mixer = DeviceAudioBackend::Open(error);
     ASSERT_NE(mixer, nullptr) << error;
     auto clip = AudioClip::FromFile(std::string(ZEL_SOURCE_DIR) + "/content/audio/lose.wav", error);
     ASSERT_NE(clip, nullptr) << error;
@@ -156,14 +163,52 @@ TEST(MixerBackend, OneShotsOverlapOnTheDevice) {
     // 0.77 s clips started together: both sound now.
     EXPECT_TRUE(mixer->IsPlaying(a, 0));
     EXPECT_TRUE(mixer->IsPlaying(b, 0));
-    EXPECT_EQ(mixer->PlayingChannels(), 2);
+    EXPECT_EQ(mixer->PlayingVoices(), 2);
     mixer->Stop(a, 0);
     EXPECT_FALSE(mixer->IsPlaying(a, 0));
     EXPECT_TRUE(mixer->IsPlaying(b, 0));
 
-    // More one-shots than channels: the mixer grows instead of dropping sounds.
+    // Many one-shots at once: none is dropped.
     for (int i = 0; i < 40; ++i) EXPECT_NE(mixer->Play(*clip, 0.1f, false, 0), 0);
-    EXPECT_EQ(mixer->PlayingChannels(), 41);
+    EXPECT_EQ(mixer->PlayingVoices(), 41);
+}
+
+// What reaches the speaker, through SDL's disk driver: the clip itself, scaled by the voice's
+// volume, and two voices summed.
+TEST(DeviceBackend, VoicesAreMixedAtTheirVolumes) {
+    test::TempDir dir;
+    const std::string path = std::string(ZEL_SOURCE_DIR) + "/content/audio/lose.wav";
+    std::string error;
+    auto clip = AudioClip::FromFile(path, error);
+    ASSERT_NE(clip, nullptr) << error;
+    const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
+    const std::string keep = oldDriver ? oldDriver : "";
+    auto peakOf = [&](std::vector<float> volumes) {
+        const std::string out = (dir.path() / "out.raw").string();
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+        {
+            auto dev = DeviceAudioBackend::Open(error);
+            EXPECT_NE(dev, nullptr) << error;
+            if (!dev) return 0.0f;
+            for (float v : volumes) dev->Play(*clip, v, false, 0);
+            SDL_Delay(250);
+        }
+        std::ifstream in(out, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        float peak = 0;
+        for (size_t i = 0; i + sizeof(float) <= bytes.size(); i += sizeof(float)) {
+            float f;
+            std::memcpy(&f, &bytes[i], sizeof f);
+            peak = std::max(peak, std::fabs(f));
+        }
+        return peak;
+    };
+    const float full = peakOf({1.0f});
+    EXPECT_GT(full, 0.05f);
+    EXPECT_NEAR(peakOf({0.5f}), full * 0.5f, full * 0.05f);
+    EXPECT_NEAR(peakOf({0.25f, 0.25f}), full * 0.5f, full * 0.05f);
+    setenv("SDL_AUDIODRIVER", keep.empty() ? "dummy" : keep.c_str(), 1);
 }
 
 TEST(AudioModuleChoice, HeadlessWorldsRecordAndTheEnvironmentOverrides) {
@@ -176,7 +221,7 @@ TEST(AudioModuleChoice, HeadlessWorldsRecordAndTheEnvironmentOverrides) {
     setenv("ZELVORA_AUDIO", "mixer", 1);
     {
         test::HeadlessApp app;
-        EXPECT_STREQ(app.world().Module<AudioModule>().backend().name(), "SDL2_mixer");
+        EXPECT_STREQ(app.world().Module<AudioModule>().backend().name(), "SDL audio");
     }
     unsetenv("ZELVORA_AUDIO");
 }

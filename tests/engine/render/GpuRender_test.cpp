@@ -5,7 +5,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "RenderTestSupport.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/gl/GlApi.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
@@ -156,6 +158,29 @@ TEST_F(GpuRender, HalfFloatTargetKeepsNegativeValues) {
                     "shaded negatives");
 }
 
+TEST_F(GpuRender, WithoutFloatTargetsRenderTexturesFallBackToRgba8Once) {
+    GpuCaps real = Gpu().caps;
+    Gpu().caps.halfFloatTargets = Gpu().caps.floatTargets = false;  // as on many phones
+    LogCapture log;
+    auto rt = std::make_shared<RenderTexture>(8, 8, 24);
+    EXPECT_EQ(rt->format(), TextureFormat::RGBA8);
+    auto a = RenderTexture::GetTemporary(8, 8, 24);
+    RenderTexture::ReleaseTemporary(a);
+    auto b = RenderTexture::GetTemporary(8, 8, 24);  // the pool still serves the asked format
+    EXPECT_EQ(a, b);
+    RenderTexture::ReleaseTemporary(b);
+    camera->SetTargetTexture(rt);
+    Quad(app, Color(1.0f, 0.5f, 0.0f), {0, 0, 0}, 10.0f);
+    app.Step();
+    Gpu().caps = real;
+    ExpectColorNear(ReadPixel(rt.get(), 4, 4), Color(1.0f, 0.5f, 0.0f), 0.01f, "drawn");
+    int warnings = 0;
+    for (const auto& e : log.entries)
+        warnings += e.message.find("cannot draw into RGBA16F") != std::string::npos;
+    EXPECT_LE(warnings, 1);
+    EXPECT_EQ(RenderTexture(4, 4, 0).format(), TextureFormat::RGBA16F);
+}
+
 TEST_F(GpuRender, OverriddenProjectionMovesWhatIsDrawn) {
     Quad(app, Color(1, 1, 0), {0, 0, 0}, 0.5f);
     app.Step();
@@ -207,3 +232,18 @@ TEST_F(GpuRender, BlendShapeMovesDrawnGeometry) {
 }
 
 }  // namespace
+
+// Each presented frame leaves one fence and waits for the one of two frames before: frames keep
+// presenting without GL errors however much work each one queues.
+TEST_F(GpuRender, PresentedFramesWaitForTheFrameBeforeLast) {
+    Display& d = GpuDisplay();
+    const long before = d.presentedFrames();
+    for (int i = 0; i < 30; ++i) {
+        Graphics::SetRenderTarget(nullptr);
+        Graphics::ClearRenderTarget(true, true, Color(0.1f * float(i % 10), 0.5f, 0.2f, 1));
+        d.Present();
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << i;
+    }
+    EXPECT_EQ(d.presentedFrames() - before, 30);
+    EXPECT_LE(d.framesThatWaited(), d.presentedFrames());
+}

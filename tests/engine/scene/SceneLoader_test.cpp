@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/scene/SceneParser.h"
 #include "engine/scene/Template.h"
 #include "engine/scene/TypeRegistry.h"
 #include "support/HeadlessApp.h"
@@ -96,6 +97,12 @@ std::string Nested(int depth) {
     std::string s = R"({"objects": [)";
     for (int i = 0; i < depth; ++i) s += R"({"name": "n", "children": [)";
     for (int i = 0; i < depth; ++i) s += "]}";
+    return s + "]}";
+}
+
+std::string ManyRoots(size_t n) {
+    std::string s = R"({"objects": [)";
+    for (size_t i = 0; i < n; ++i) s += i ? R"(,{"name":"r"})" : R"({"name":"r"})";
     return s + "]}";
 }
 
@@ -337,6 +344,44 @@ TEST_F(SceneLoaderTest, BadInputGivesOneClearErrorAndLeavesTheSceneClean) {
          "bad.json: /objects/1/id: id 'x' is already used by /objects/0"},
         {"not a scene", R"([1, 2])", "bad.json: /: expected a scene object"},
         {"nesting past the limit", Nested(300), "bad.json: /objects/0/children/0/children/0/"},
+        // Hostile numbers: beyond a double, and finite as a double but not as a float.
+        {"number beyond double", R"({"objects": [{"name": "a", "transform": {"position": [1e400, 0, 0]}}]})",
+         "bad.json: /objects/0/transform/position/0: number 1e400 is out of range (line 1"},
+        {"float overflow in position",
+         R"({"objects": [{"name": "a", "transform": {"position": [0, 1e39, 0]}}]})",
+         "bad.json: /objects/0/transform/position/1: number 1e+39 is out of range"},
+        {"float overflow in rotation",
+         R"({"objects": [{"name": "a", "transform": {"rotation": [0, 0, -1e39]}}]})",
+         "bad.json: /objects/0/transform/rotation/2: number -1e+39 is out of range"},
+        {"float overflow in a quaternion",
+         R"({"objects": [{"name": "a", "transform": {"rotation": {"x": 0, "y": 0, "z": 0, "w": 1e39}}}]})",
+         "bad.json: /objects/0/transform/rotation/w: number 1e+39 is out of range"},
+        {"zero quaternion",
+         R"({"objects": [{"name": "a", "transform": {"rotation": {"x": 0, "y": 0, "z": 0, "w": 0}}}]})",
+         "bad.json: /objects/0/transform/rotation: expected a quaternion of non-zero length"},
+        {"float overflow in scale", R"({"objects": [{"name": "a", "transform": {"scale": 1e39}}]})",
+         "bad.json: /objects/0/transform/scale: number 1e+39 is out of range"},
+        {"float overflow in a field", one(R"({"type": "ProbeMover", "speed": 3.5e38})"),
+         "bad.json: /objects/0/components/0/speed: number 3.5e+38 is out of range"},
+        {"float overflow in a list field", one(R"({"type": "ProbeMover", "weights": [1, 1e39]})"),
+         "bad.json: /objects/0/components/0/weights/1: number 1e+39 is out of range"},
+        {"integer beyond double", one(R"({"type": "ProbeMover", "speed": 1)" + std::string(400, '0') + "}"),
+         "bad.json: /objects/0/components/0/speed: number 1000"},
+        // A field value nested far deeper than any reader needs.
+        {"deeply nested field value",
+         one(R"({"type": "ProbeMover", "weights": )" + std::string(100000, '[') +
+             std::string(100000, ']') + "}"),
+         "bad.json: /objects/0/components/0/weights/0/0/0/0/0/0/0/0/0/0"},
+        {"deeply nested file", std::string(100000, '['), "bad.json: /0/0/0/0/0/0/0/0/0/0/0/0/0"},
+        // Huge and multi-line names are cut in the message.
+        {"huge tag", R"({"objects": [{"name": "a", "tag": ")" + std::string(5 << 20, 't') + R"("}]})",
+         "bad.json: /objects/0/tag: unknown tag 'tttt"},
+        {"huge unknown key", R"({"objects": [{"name": "a", ")" + std::string(5 << 20, 'k') + R"(": 1}]})",
+         "bad.json: /objects/0/kkkk"},
+        {"tag on two lines", R"({"objects": [{"name": "a", "tag": "Pla\nyer"}]})",
+         "bad.json: /objects/0/tag: unknown tag 'Pla yer'"},
+        {"objects past the limit", ManyRoots(SceneParser::kMaxObjects + 1),
+         "bad.json: /objects/100000: more than 100000 objects in one file"},
     };
     GameObject* keeper = app.Create("keeper");
     for (const Case& c : cases) {
@@ -345,6 +390,7 @@ TEST_F(SceneLoaderTest, BadInputGivesOneClearErrorAndLeavesTheSceneClean) {
         EXPECT_FALSE(LoadText(c.text, error)) << c.what;
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.what << "\n  got: " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": one line";
+        EXPECT_LT(error.size(), 600u) << c.what << ": short";
         EXPECT_EQ(app.scene().objects().size(), 1u) << c.what;
         EXPECT_TRUE(gEvents.empty()) << c.what << ": no callback may run";
     }
@@ -363,6 +409,18 @@ TEST_F(SceneLoaderTest, BadInputGivesOneClearErrorAndLeavesTheSceneClean) {
     EXPECT_FALSE(bad);
     EXPECT_EQ(tplError.rfind("t.json: /children/0/components/0/tint: expected a colour", 0), 0u)
         << tplError;
+}
+
+// A template whose read fails (here on a number beyond double) fails the same way every time;
+// it is never left half-read for the next load to return as an empty template.
+TEST_F(SceneLoaderTest, ATemplateThatFailsToReadFailsAgainNextTime) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::string error;
+        EXPECT_FALSE(app.world().assets().Load<Template>("templates/out_of_range.json", error));
+        EXPECT_NE(error.find("out_of_range.json: /transform/position/2: number 1e400 is out of range"),
+                  std::string::npos)
+            << error;
+    }
 }
 
 TEST_F(SceneLoaderTest, MissingTemplateNamesBothFiles) {

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/render/gl/GlApi.h"
 #include "engine/platform/Screen.h"
 
 namespace zel::test {
@@ -35,6 +35,11 @@ public:
             return;
         }
         SDL_GL_MakeCurrent(window_, ctx_);
+        if (!gl::Load(error_)) {
+            SDL_GL_DeleteContext(ctx_);
+            ctx_ = nullptr;
+            return;
+        }
         Screen::SetSize(w, h);
         glViewport(0, 0, w, h);
     }

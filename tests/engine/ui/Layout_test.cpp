@@ -1,9 +1,14 @@
 // Canvas scaling and anchor layout: the whole reference area shows on any window shape.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "UiBuild.h"
 #include "engine/platform/Screen.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 
 using namespace zel;
 using test::MakeElement;
@@ -121,4 +126,44 @@ TEST(RectLayout, InactiveAndDisabledElementsAreLeftOut) {
     a->SetActive(false);
     ui.Collect();
     EXPECT_TRUE(ui.items().empty());
+}
+
+TEST(RectLayout, ElementListFollowsCreationSwitchesAndDestroysAndKeepsHierarchyOrder) {
+    test::HeadlessApp app;
+    auto& ui = app.world().Module<UiModule>();
+    for (int i = 0; i < 200; ++i) app.Create("scenery");  // not the interface's business
+    GameObject* canvas = test::MakeCanvas(app);
+    GameObject* panel = MakeElement(app, "panel", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    GameObject* title = MakeElement(app, "title", panel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    GameObject* footer = MakeElement(app, "footer", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    // Added out of drawing order: the footer first, then the title's text before its picture.
+    footer->AddComponent<Image>();
+    title->AddComponent<Label>();
+    panel->AddComponent<Image>();
+    panel->AddComponent<Button>();
+    EXPECT_EQ(ui.elementCount(), 4u);
+    ui.Collect();
+    std::vector<std::string> order;
+    for (const auto& it : ui.items()) order.push_back(it.component->gameObject().name);
+    EXPECT_EQ(order, (std::vector<std::string>{"panel", "panel", "title", "footer"}));
+    // A second canvas above: its elements draw after everything of the first.
+    GameObject* popup = test::MakeCanvas(app, "Popup");
+    popup->GetComponent<Canvas>()->sortingOrder = 1;
+    MakeElement(app, "shade", popup, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0})->AddComponent<Image>();
+    footer->transform().SetAsFirstSibling();
+    ui.Collect();
+    order.clear();
+    for (const auto& it : ui.items()) order.push_back(it.component->gameObject().name);
+    EXPECT_EQ(order, (std::vector<std::string>{"footer", "panel", "panel", "title", "shade"}));
+
+    panel->SetActive(false);  // its three elements leave the list
+    EXPECT_EQ(ui.elementCount(), 2u);
+    panel->SetActive(true);
+    title->GetComponent<Label>()->SetEnabled(false);
+    EXPECT_EQ(ui.elementCount(), 4u);
+    app.scene().Destroy(popup);
+    app.Step();
+    EXPECT_EQ(ui.elementCount(), 3u);
+    ui.Collect();
+    EXPECT_EQ(ui.items().size(), 3u);
 }
