@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Screen.h"
@@ -19,6 +20,7 @@
 #include "game/M_Level.h"
 #include "game/M_Menu.h"
 #include "player/Player.h"
+#include "player/StunCollider.h"
 #include "tower/Obstacle.h"
 #include "tower/Tower.h"
 #include "tower/Trampoline.h"
@@ -37,6 +39,8 @@ constexpr float kReferenceWidth = 1920.0f;
 constexpr float kClearanceDegrees = 4.0f;
 // How far ahead the fall is looked at when deciding what is in the way.
 constexpr float kLookAhead = 0.3f;
+// A trampoline this close to straight under the character is landed on, not brushed.
+constexpr float kLandableDegrees = 9.0f;
 // A turn smaller than this is not worth moving the finger for.
 constexpr float kDeadZoneDegrees = 0.25f;
 
@@ -67,6 +71,7 @@ std::string AutoPlayer::Describe(const LevelResult& r) {
 
 void AutoPlayer::Start() {
     shapes_.reserve(64);
+    dangers_.reserve(64);
 }
 
 void AutoPlayer::LateUpdate() {
@@ -171,19 +176,20 @@ float AutoPlayer::ChooseTurn(Player& p, Tower& t) {
     const Vec3 P = p.rb->transform().position();
     const float vy = p.rb->velocity().y;
     CollectShapes(t, axis);
-    if (!ShapeOf(p.rb->gameObject(), axis, playerShape_)) {
+    if (!ShapeOf(p.rb->gameObject(), axis, false, playerShape_)) {
         playerShape_.yMin = P.y;
         playerShape_.yMax = P.y + 1.0f;
         playerShape_.halfWidth = 5.0f;
     }
-    if (p.isRagdoll && p.charRagdoll) ShapeOf(*p.charRagdoll, axis, playerShape_);
+    if (p.isRagdoll && p.charRagdoll) ShapeOf(*p.charRagdoll, axis, false, playerShape_);
     const float column = AngleAround(axis, P);
+    const float feet = playerShape_.yMin;
 
     // Where the character will be soon: its span, stretched down by the coming fall.
     const float g = 9.81f * (vy < 0 ? p.FallMultiplier() : 1.0f);
     const float drop = std::min(0.0f, vy * kLookAhead - 0.5f * g * kLookAhead * kLookAhead);
-    const float bandMin = playerShape_.yMin + drop;
-    const float bandMax = playerShape_.yMax + std::max(0.0f, vy * kLookAhead);
+    const float soonMin = feet + drop;
+    const float soonMax = playerShape_.yMax + std::max(0.0f, vy * kLookAhead);
 
     // The next trampoline down: below the character and below the one it left.
     float ref = P.y;
@@ -193,60 +199,68 @@ float AutoPlayer::ChooseTurn(Player& p, Tower& t) {
     for (const Shape& s : shapes_)
         if (s.trampoline && s.top < ref - 0.3f && (!target || s.top > target->top)) target = &s;
 
-    // Everything in the character's way soon, other than the trampoline it is meant to land on
-    // while it is still above it.
-    auto inBand = [&](const Shape& s) {
-        if (&s == target && playerShape_.yMin > s.top - 0.05f) return false;
-        return s.yMax >= bandMin && s.yMin <= bandMax;
+    // What could stun: anything whose stunning part the character reaches soon. A trampoline
+    // the character comes down onto is no danger while it is well under it (that is a landing),
+    // only when the character would brush its edge.
+    dangers_.clear();
+    for (const Shape& s : shapes_) {
+        if (&s == target && feet > s.top - 0.05f) continue;
+        if (s.yMax < soonMin || s.yMin > soonMax) continue;
+        DangerInfo d;
+        d.rel = Wrap180(s.angle - column);
+        d.window = s.halfWidth + playerShape_.halfWidth + kClearanceDegrees;
+        // With nothing left to aim at, the finish is the aim: every trampoline has to go.
+        d.landable = s.trampoline && feet > s.top && target;
+        d.now = s.yMax >= feet - 0.3f && s.yMin <= playerShape_.yMax + 0.3f;
+        dangers_.push_back({d.rel, d.window, d.landable, d.now});
+    }
+    auto safeAt = [&](float x) {
+        for (const DangerInfo& d : dangers_) {
+            const float r = std::fabs(Wrap180(d.rel + x));
+            if (r >= d.window) continue;
+            if (d.landable && r <= kLandableDegrees) continue;
+            return false;
+        }
+        return true;
     };
-    auto window = [&](const Shape& s) {
-        return s.halfWidth + playerShape_.halfWidth + kClearanceDegrees;
+    auto sweepClear = [&](float x) {
+        for (const DangerInfo& d : dangers_) {
+            if (!d.now || d.landable) continue;
+            // The object moves from rel to rel + x; it must not cross the window on the way
+            // (one already inside may only leave it).
+            const float from = d.rel, to = d.rel + x;
+            const float lo = std::min(from, to), hi = std::max(from, to);
+            const bool inside = std::fabs(from) < d.window;
+            if (inside) {
+                if (std::fabs(Wrap180(to)) < std::fabs(from)) return false;
+                continue;
+            }
+            for (float k : {-360.0f, 0.0f, 360.0f})
+                if (hi > k - d.window && lo < k + d.window) return false;
+        }
+        return true;
     };
 
-    // Already in the way: turn it out by the nearer side.
-    float escape = 0;
-    for (const Shape& s : shapes_) {
-        if (!inBand(s)) continue;
-        const float rel = Wrap180(s.angle - column);
-        const float w = window(s);
-        if (std::fabs(rel) >= w) continue;
-        const float out = rel >= 0 ? w - rel + 0.5f : -w - rel - 0.5f;
-        if (std::fabs(out) > std::fabs(escape)) escape = out;
+    // Every turn short of a full one either way, scored by how close it brings the aim and how
+    // far it turns; unsafe ones are out. The long way round is sometimes the only clear one.
+    float best = 0, bestCost = 1e9f;
+    bool found = false;
+    for (int i = -359; i <= 359; ++i) {
+        const float x = static_cast<float>(i);
+        if (!safeAt(x) || !sweepClear(x)) continue;
+        float cost = 0.02f * std::fabs(x);
+        if (target) cost += std::fabs(Wrap180(target->angle - column + x));
+        if (cost < bestCost) bestCost = cost, best = x, found = true;
     }
-    float wanted = 0;
-    if (escape != 0) {
-        wanted = escape;
-    } else if (target) {
-        const float d1 = Wrap180(column - target->angle);
-        const float d2 = d1 - std::copysign(360.0f, d1);
-        // How far a turn can go before it sweeps something into the character's way.
-        auto reach = [&](float d) {
-            float free = std::fabs(d);
-            for (const Shape& s : shapes_) {
-                if (!inBand(s) || &s == target) continue;
-                const float rel = Wrap180(s.angle - column);
-                const float w = window(s);
-                // Turning by x moves the object to rel + x; it enters the window at the side
-                // facing the turn.
-                float enter = d > 0 ? -w - rel : rel - w;
-                if (enter < 0) enter += 360.0f;
-                free = std::min(free, enter);
-            }
-            return free;
-        };
-        const float r1 = reach(d1), r2 = reach(d2);
-        if (r1 >= std::fabs(d1))
-            wanted = d1;
-        else if (r2 >= std::fabs(d2))
-            wanted = d2;
-        else  // both ways blocked for now: go as far as is safe the freer way and wait there
-            wanted = r1 >= r2 ? std::copysign(std::max(0.0f, r1 - 0.5f), d1)
-                              : std::copysign(std::max(0.0f, r2 - 0.5f), d2);
-    }
+    if (!found) best = 0;  // nowhere is safe: keep still rather than sweep into something
+    // Fine aim: the last degree by the exact amount.
+    if (found && target && std::fabs(best - Wrap180(column - target->angle)) < 1.0f &&
+        safeAt(Wrap180(column - target->angle)))
+        best = Wrap180(column - target->angle);
     const float dt = world().time.deltaTime > 0 ? world().time.deltaTime : 1.0f / 60.0f;
     const float maxTurn =
         dt * maxDragPerFrame * (kReferenceWidth / 1080.0f) * kDegreesPerPixelSecond;
-    return std::clamp(wanted, -maxTurn, maxTurn);
+    return std::clamp(best, -maxTurn, maxTurn);
 }
 
 void AutoPlayer::CollectShapes(Tower& t, const Vec3& axis) {
@@ -255,7 +269,7 @@ void AutoPlayer::CollectShapes(Tower& t, const Vec3& axis) {
         Trampoline* tramp = tr.get();
         if (!tramp || !tramp->gameObject().activeInHierarchy()) continue;
         Shape s;
-        if (!ShapeOf(tramp->gameObject(), axis, s)) continue;
+        if (!ShapeOf(tramp->gameObject(), axis, true, s)) continue;
         s.trampoline = tramp;
         GameObject* body = tramp->body.get();
         s.top = body ? body->transform().position().y : s.yMax;
@@ -266,11 +280,11 @@ void AutoPlayer::CollectShapes(Tower& t, const Vec3& axis) {
         Obstacle* o = ob.get();
         if (!o || !o->gameObject().activeInHierarchy()) continue;
         Shape s;
-        if (ShapeOf(o->gameObject(), axis, s)) shapes_.push_back(s);
+        if (ShapeOf(o->gameObject(), axis, true, s)) shapes_.push_back(s);
     }
 }
 
-bool AutoPlayer::ShapeOf(GameObject& go, const Vec3& axis, Shape& out) const {
+bool AutoPlayer::ShapeOf(GameObject& go, const Vec3& axis, bool stunOnly, Shape& out) const {
     static thread_local std::vector<Collider*> colliders;
     colliders.clear();
     go.GetComponentsInChildren<Collider>(colliders);
@@ -278,14 +292,19 @@ bool AutoPlayer::ShapeOf(GameObject& go, const Vec3& axis, Shape& out) const {
     float lo = 0, hi = 0, base = 0;
     for (Collider* c : colliders) {
         if (!c->enabled()) continue;
+        // On the tower only what stuns is in the way; landing on a trampoline that was not the
+        // aim is harmless.
+        if (stunOnly && !c->gameObject().GetComponent<StunCollider>()) continue;
         const Bounds b = c->bounds();
-        const Vec3 e = b.Extents();
         // The angle from where the collider is now (the bounds lag a physics step behind a
-        // turning tower), its width from the bounds.
+        // turning tower); its width across the line of sight from the axis from its own box
+        // (objects on the tower face outwards, so that is the box's local x), else the bounds.
         const Vec3 centre = c->transform().TransformPoint(c->center);
-        const float radius = std::hypot(centre.x - axis.x, centre.z - axis.z);
-        const float half =
-            std::atan2(std::max(e.x, e.z), std::max(radius, 0.01f)) * 180.0f / math::kPi;
+        const float radius = std::max(std::hypot(centre.x - axis.x, centre.z - axis.z), 0.01f);
+        float across = std::max(b.Extents().x, b.Extents().z);
+        if (auto* box = dynamic_cast<BoxCollider*>(c))
+            across = 0.5f * box->size.x * c->transform().lossyScale().x;
+        const float half = std::atan2(across, radius) * 180.0f / math::kPi;
         const float a = AngleAround(axis, centre);
         if (!any) {
             base = a;

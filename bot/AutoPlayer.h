@@ -76,7 +76,9 @@ private:
     void Lift();
 
     void CollectShapes(Tower& t, const Vec3& axis);
-    bool ShapeOf(GameObject& go, const Vec3& axis, Shape& out) const;
+    // The angular span and height span of the colliders under `go` (only those that stun, when
+    // `stunOnly`); false when it has none.
+    bool ShapeOf(GameObject& go, const Vec3& axis, bool stunOnly, Shape& out) const;
     float ChooseTurn(Player& p, Tower& t);
 
     Phase phase_ = Phase::Menu;
@@ -92,7 +94,15 @@ private:
     bool tapPending_ = false;  // a press waits for its release in the next frame
     Vec2 tapAt_{0.0f};
 
+    // What could stun the character soon, relative to the line it falls along.
+    struct DangerInfo {
+        float rel, window;
+        bool landable;  // a trampoline below the feet: centred under the character is fine
+        bool now;       // level with the character already: it must not be swept through it
+    };
+
     std::vector<Shape> shapes_;  // reused every frame
+    std::vector<DangerInfo> dangers_;
     Shape playerShape_;
 };
 

@@ -38,6 +38,15 @@ TOP_ROOM = 2.5        # column above the first trampoline
 TRAMPOLINE_HALF = math.degrees(math.atan2(0.95, RADIUS + 1.1))
 OBSTACLE_HALF = math.degrees(math.atan2(1.3, RADIUS + 0.6))
 PLAYER_HALF = 10.0
+# How high above a trampoline the player's bounce reaches, and how far off a line the player
+# falls along a bar must stay when it is in that stretch.
+BOUNCE = 4.5
+BAR_CLEAR = OBSTACLE_HALF + PLAYER_HALF + 8
+# Least angle between a trampoline and those less than 7.5 above it, other than the one the
+# player comes from.
+ABOVE_CLEAR = TRAMPOLINE_HALF * 2 + PLAYER_HALF + 8
+# Levels whose first draw played badly, and how many times each was drawn again.
+REROLL = {16: 1, 18: 1, 20: 2}
 # Design levels: level number (from 1) -> layout.
 DESIGN = {8: "spiral", 14: "zigzag", 19: "zigzag-tight"}
 
@@ -101,10 +110,26 @@ def plan(seed, difficulty, design=None):
     tramps = [(height, angle)]
     for g in gaps:
         height -= g
-        turn = rng.uniform(turn_min, turn_max) * rng.choice((-1, 1))
-        angle = wrap(angle + turn)
+        # The trampolines above the last one must stay off the new line: coming up from the
+        # last bounce, the player passes them again while the tower turns to the new one.
+        for attempt in range(200):
+            turn = rng.uniform(turn_min, turn_max) * rng.choice((-1, 1))
+            a = wrap(angle + turn)
+            if all(abs(rel(a, ta)) >= ABOVE_CLEAR for th, ta in tramps[:-1] if th - height < 7.5):
+                break
+        angle = a
         tramps.append((height, angle))
     obstacles = []
+
+    def place(h, angles):
+        """The first of the candidate angles at which a bar at height h leaves every descent
+        it overlaps a way through; None when none does."""
+        for a in angles:
+            o = (h, wrap(a))
+            if clear_of(o, tramps) and passable(o, tramps):
+                return o
+        return None
+
     if d >= 0.1:
         # Between two trampolines, off the line to the lower one; closer to it as levels harden.
         between = round((n - 1) * (0.2 + 0.55 * d))
@@ -112,17 +137,35 @@ def plan(seed, difficulty, design=None):
         for k in sorted(rng.sample(range(n - 1), min(between, n - 1))):
             (h0, _), (h1, a1) = tramps[k], tramps[k + 1]
             h = (h0 + h1) / 2 + rng.uniform(-0.25, 0.25)
-            a = wrap(a1 + rng.choice((-1, 1)) * rng.uniform(near, near + 25))
-            obstacles.append((h, a))
+            o = place(h, [a1 + rng.choice((-1, 1)) * rng.uniform(near, near + 25 + 5 * i)
+                          for i in range(40)])
+            if o:
+                obstacles.append(o)
     if d >= 0.35:
         # Beside a trampoline, at its height: a landing there must be on target.
         beside = round(n * 0.45 * (d - 0.25))
         for k in sorted(rng.sample(range(1, n), min(beside, n - 1))):
             h, a = tramps[k]
-            side = TRAMPOLINE_HALF + OBSTACLE_HALF + rng.uniform(6, 14)
-            obstacles.append((h + rng.uniform(-0.1, 0.1), wrap(a + rng.choice((-1, 1)) * side)))
+            o = place(h + rng.uniform(-0.1, 0.1),
+                      [a + rng.choice((-1, 1)) * (TRAMPOLINE_HALF + OBSTACLE_HALF + rng.uniform(6, 14))
+                       for _ in range(12)])
+            if o:
+                obstacles.append(o)
     obstacles = [o for o in obstacles if clear_of(o, tramps)]
     return [(r1(h), r1(a)) for h, a in tramps], [(r1(h), r1(a)) for h, a in obstacles]
+
+
+def passable(obstacle, tramps):
+    """On the way from one trampoline down to the next, the player bounces up to BOUNCE above
+    the upper one and falls with the lower one under it: a bar in that stretch of height must
+    stay off both lines."""
+    h, a = obstacle
+    for (h0, a0), (h1, a1) in zip(tramps, tramps[1:]):
+        if h1 - 0.7 < h < h0 + BOUNCE and abs(rel(a, a1)) < BAR_CLEAR:
+            return False
+        if h0 - 0.7 < h < h0 + BOUNCE and abs(rel(a, a0)) < BAR_CLEAR:
+            return False
+    return True
 
 
 def clear_of(obstacle, tramps):
@@ -136,7 +179,7 @@ def clear_of(obstacle, tramps):
 
 def plan_design(rng, d, layout):
     """Hand-laid layouts: a steady spiral with bars under its steps, or a zig-zag of wide
-    swings with bars in the middle of each swing."""
+    swings drifting round the tower with bars in the middle of the swings."""
     tramps, obstacles = [], []
     if layout == "spiral":
         n, gap, step = 14, 2.3, 38.0
@@ -146,23 +189,32 @@ def plan_design(rng, d, layout):
         for k in range(1, n - 1, 2):
             h, a = tramps[k]
             # Under the step just taken, right where a late turn would let the player drop.
-            obstacles.append((h - gap / 2, wrap(a - step * 1.6)))
+            o = (h - gap / 2, wrap(a - step * 1.6))
+            if passable(o, tramps):
+                obstacles.append(o)
     else:
         tight = layout.endswith("tight")
         n = 18 if tight else 15
         gap = 2.4 if tight else 2.7
         swing = 150.0 if tight else 120.0
         height = FIRST_CLEARANCE + gap * (n - 1)
+        # Swinging back and forth while drifting round the tower, so that a trampoline two
+        # steps up is never on the line the player falls along next.
+        drift = 60.0
         for k in range(n):
-            a = START_ANGLE + (swing / 2 if k % 2 else -swing / 2) if k else START_ANGLE
+            a = START_ANGLE + (swing / 2 if k % 2 else -swing / 2) + drift * k if k else START_ANGLE
             tramps.append((height - gap * k, wrap(a)))
         for k in range(1, n - 1):
             (h0, a0), (h1, a1) = tramps[k], tramps[k + 1]
             mid = wrap(a0 + rel(a1, a0) / 2)
-            # Bars half-way down a swing, in its middle: the turn has to be done before the
-            # player drops to them.
+            # Bars half-way down a swing, in its middle where that leaves a way through, else
+            # round the back: the turn has to be done before the player drops to them.
             if k % (2 if tight else 3) == 0:
-                obstacles.append(((h0 + h1) / 2, mid))
+                h = (h0 + h1) / 2
+                for a in (mid, mid + 180, a0 - 90, a1 + 90):
+                    if passable((h, wrap(a)), tramps):
+                        obstacles.append((h, wrap(a)))
+                        break
     return [(r1(h), r1(a)) for h, a in tramps], [(r1(h), r1(a)) for h, a in obstacles]
 
 
@@ -259,7 +311,7 @@ def level(number):
     d = (number - 1) / (COUNT - 1)
     # A gentle start, then a steady climb: the first three levels stay easy.
     d = d ** 1.25
-    return 1000 + number, d, DESIGN.get(number)
+    return 1000 + number + 100 * REROLL.get(number, 0), d, DESIGN.get(number)
 
 
 def main(argv):

@@ -239,7 +239,7 @@ def build_tree(bones, prefix, ragdoll):
         if ragdoll and body:
             obj["tag"] = "Player"
             comps.append({"type": "Rigidbody", "mass": body["mass"], "drag": 0.05,
-                          "angularDrag": 0.6, "interpolation": 1,
+                          "angularDrag": 0.1, "interpolation": 1,
                           "collisionDetectionMode": 1})
             comps.append(dict(body["collider"]))
             if "joint" in body:
@@ -321,11 +321,12 @@ def template(bones):
                   "startSize": 0.15, "startColor": [1, 1, 1, 0.7], "emissionRate": 0,
                   "burstCount": 10, "coneAngle": 80, "maxParticles": 20}]},
             {"name": "TrailL", "id": "TrailL", "active": False,
-             "components": [dict(trail),
-                            {"type": "FollowBodyPart", "bodyPartToFollow": {"ref": "anim.Hand.L"}}]},
+             # The follower first: it moves the object before the trail records it.
+             "components": [{"type": "FollowBodyPart", "bodyPartToFollow": {"ref": "anim.Hand.L"}},
+                            dict(trail)]},
             {"name": "TrailR", "id": "TrailR", "active": False,
-             "components": [dict(trail),
-                            {"type": "FollowBodyPart", "bodyPartToFollow": {"ref": "anim.Hand.R"}}]},
+             "components": [{"type": "FollowBodyPart", "bodyPartToFollow": {"ref": "anim.Hand.R"}},
+                            dict(trail)]},
         ],
     }
 

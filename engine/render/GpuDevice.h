@@ -30,6 +30,17 @@ struct GpuStats {
     long programSwitches = 0;
 };
 
+// What the GPU can do beyond plain GLES 3.0, asked once when the device starts.
+struct GpuCaps {
+    bool halfFloatTargets = true;  // RGBA16F colour targets (EXT_color_buffer_half_float/_float)
+    bool floatTargets = true;      // RGBA32F colour targets (EXT_color_buffer_float)
+    bool CanDrawInto(TextureFormat f) const {
+        return f == TextureFormat::RGBA16F   ? halfFloatTargets
+               : f == TextureFormat::RGBA32F ? floatTargets
+                                             : true;
+    }
+};
+
 class GpuDevice {
 public:
     virtual ~GpuDevice() = default;
@@ -43,12 +54,17 @@ public:
 
     // `pixels` may be null; RGBA8 takes bytes, float formats take floats, four per texel.
     virtual uint32_t CreateTexture(int w, int h, TextureFormat f, const void* pixels) = 0;
+    // A depth texture of 16 or 24 bits, sampled with point filtering.
+    virtual uint32_t CreateDepthTexture(int w, int h, int depthBits) = 0;
     virtual void SetSampler(uint32_t tex, FilterMode filter, WrapMode wrap, int aniso) = 0;
     virtual void DestroyTexture(uint32_t tex) = 0;
-    // A framebuffer drawing into `colorTex` with a depth buffer of `depthBits` (0, 16, 24).
+    // A framebuffer drawing into `colorTex` with a depth buffer of `depthBits` (0, 16, 24), or,
+    // with `colorTex` 0, a depth-only one into the depth texture `depthTex`.
     virtual uint32_t CreateRenderTarget(uint32_t colorTex, int w, int h, int depthBits,
-                                        std::string& error) = 0;
+                                        uint32_t depthTex, std::string& error) = 0;
     virtual void DestroyRenderTarget(uint32_t fbo) = 0;
+    // Copies the depth of one target into another of the same size and depth bits.
+    virtual void CopyDepth(uint32_t srcFbo, uint32_t dstFbo, int w, int h) = 0;
 
     // fbo 0 is the window's (or offscreen surface's) default framebuffer.
     virtual void BindRenderTarget(uint32_t fbo, int w, int h) = 0;
@@ -67,11 +83,17 @@ public:
     // Reads the bound target, bottom row first. RGBA8 bytes or RGBA floats.
     virtual bool ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) = 0;
     virtual void Flush() = 0;
+    // Copies the colour of one framebuffer into another of the same size and format without a
+    // shader pass (a framebuffer blit); false when the device cannot, and the caller draws.
+    virtual bool CopyRenderTarget(uint32_t /*srcFbo*/, uint32_t /*dstFbo*/, int /*w*/, int /*h*/) {
+        return false;
+    }
     // Other code (the interface overlay) may have changed GL state behind the device's back:
     // forget what it believes is bound and set its baseline again.
     virtual void ResetState() {}
 
     GpuStats stats;
+    GpuCaps caps;
 };
 
 // The device all assets talk to. Without a display it is the null device.

@@ -190,6 +190,16 @@ void Graphics::DrawMesh(Mesh& mesh, int subMesh, const Mat4& matrix, Material& m
 
 void Graphics::Blit(Texture* src, RenderTexture* dst, Material* mat, int pass) {
     State& s = S();
+    // A plain copy between render textures of one size and format needs no shader pass.
+    auto* srcRt = dynamic_cast<RenderTexture*>(src);
+    if (!mat && srcRt && dst && srcRt != dst && !srcRt->isScreen() && !dst->isScreen() &&
+        srcRt->width() == dst->width() && srcRt->height() == dst->height() &&
+        srcRt->format() == dst->format()) {
+        const uint32_t from = srcRt->Framebuffer();
+        SetRenderTarget(dst);
+        if (from && Gpu().CopyRenderTarget(from, dst->Framebuffer(), dst->width(), dst->height()))
+            return;
+    }
     if (!mat) {
         if (!s.copyMaterial) s.copyMaterial = std::make_shared<Material>("Hidden/BlitCopy");
         mat = s.copyMaterial.get();

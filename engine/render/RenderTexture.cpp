@@ -27,9 +27,26 @@ std::vector<PoolEntry>& Pool() {
 }
 }  // namespace
 
+// A colour format the GPU cannot draw into falls back to RGBA8, said once per format: GLES 3.0
+// draws into float textures only with EXT_color_buffer_(half_)float, which many phones lack.
+static TextureFormat DrawableFormat(TextureFormat f) {
+    if (Gpu().caps.CanDrawInto(f)) return f;
+    static bool warned[4] = {};
+    bool& w = warned[static_cast<int>(f)];
+    if (!w)
+        Log::Warning(std::string("render textures: this GPU cannot draw into ") +
+                     (f == TextureFormat::RGBA16F ? "RGBA16F (needs EXT_color_buffer_half_float)"
+                                                  : "RGBA32F (needs EXT_color_buffer_float)") +
+                     "; using RGBA8");
+    w = true;
+    return TextureFormat::RGBA8;
+}
+
 RenderTexture::RenderTexture(int w, int h, int depthBits, TextureFormat f)
-    : Texture(std::max(1, w), std::max(1, h), f), depthBits_(depthBits) {
+    : Texture(std::max(1, w), std::max(1, h), DrawableFormat(f)),
+      depthBits_(f == TextureFormat::Depth && depthBits <= 0 ? 24 : depthBits) {
     wrap_ = WrapMode::Clamp;
+    if (f == TextureFormat::Depth) filter_ = FilterMode::Point;
     Alive().insert(this);
 }
 
@@ -54,9 +71,14 @@ bool RenderTexture::Create() {
     if (failed_) return false;
     GpuDevice& gpu = Gpu();
     generation_ = GpuGeneration();
-    color_ = gpu.CreateTexture(width_, height_, format_, nullptr);
     std::string error;
-    fbo_ = gpu.CreateRenderTarget(color_, width_, height_, depthBits_, error);
+    if (format_ == TextureFormat::Depth) {
+        color_ = gpu.CreateDepthTexture(width_, height_, depthBits_);
+        fbo_ = gpu.CreateRenderTarget(0, width_, height_, 0, color_, error);
+    } else {
+        color_ = gpu.CreateTexture(width_, height_, format_, nullptr);
+        fbo_ = gpu.CreateRenderTarget(color_, width_, height_, depthBits_, 0, error);
+    }
     if (!fbo_) {
         Log::Error("render texture '" + name + "' (" + std::to_string(width_) + "x" +
                    std::to_string(height_) + "): " + error);
@@ -117,6 +139,8 @@ std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int w, int h, int dep
                                                            TextureFormat f) {
     w = std::max(1, w);
     h = std::max(1, h);
+    f = DrawableFormat(f);
+    if (f == TextureFormat::Depth && depthBits <= 0) depthBits = 24;
     for (auto& e : Pool()) {
         RenderTexture& r = *e.rt;
         if (!e.borrowed && r.width_ == w && r.height_ == h && r.depthBits_ == depthBits &&
@@ -126,7 +150,7 @@ std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int w, int h, int dep
             // A borrower may have changed these; each borrow starts from the defaults.
             r.name.clear();
             r.isPowerOfTwo = false;
-            r.SetFilterMode(FilterMode::Bilinear);
+            r.SetFilterMode(f == TextureFormat::Depth ? FilterMode::Point : FilterMode::Bilinear);
             r.SetWrapMode(WrapMode::Clamp);
             r.SetAnisoLevel(1);
             return e.rt;

@@ -5,7 +5,8 @@
 
 namespace zel {
 
-enum class TextureFormat { RGBA8, RGBA16F, RGBA32F };
+// Depth: a depth texture (its precision is the render texture's depth bits), sampled as one value.
+enum class TextureFormat { RGBA8, RGBA16F, RGBA32F, Depth };
 enum class FilterMode { Point, Bilinear, Trilinear };
 enum class WrapMode { Repeat, Clamp };
 

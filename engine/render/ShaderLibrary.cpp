@@ -27,6 +27,12 @@ uniform vec4 zel_LightColor;
 uniform vec4 zel_AmbientColor;
 uniform vec4 zel_FogColor;
 uniform vec4 zel_FogParams;
+// Eye-space distance of a value read from _CameraDepthTexture (window depth, 0 near to 1 far).
+float zel_LinearEyeDepth(float d) {
+    float z = d * 2.0 - 1.0;
+    if (zel_MatrixP[2][3] != 0.0) return zel_MatrixP[3][2] / (z + zel_MatrixP[2][2]);
+    return (zel_MatrixP[3][2] - z) / zel_MatrixP[2][2];
+}
 vec3 zel_ApplyFog(vec3 c, float dist) {
     if (zel_FogParams.x < 0.5) return c;
     float f = clamp((zel_FogParams.z - dist) / max(zel_FogParams.z - zel_FogParams.y, 1e-5), 0.0, 1.0);

@@ -13,28 +13,30 @@ uniform sampler2D _Mask;
 uniform vec4 _WaveParams;
 uniform vec4 _MainTex_TexelSize;
 #ifdef ZEL_VERTEX
-out vec2 vUV;
 void main() {
-    vUV = zel_UV;
     gl_Position = zel_MatrixMVP * vec4(zel_Position, 1.0);
 }
 #endif
 #ifdef ZEL_FRAGMENT
-in vec2 vUV;  // unused: texel centres come from the fragment position, exactly
-float Height(vec2 uv) {
-    bool inside = all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
-    return inside ? texture(_MainTex, uv).r : 0.0;
+ivec2 size;
+float Height(ivec2 t) {
+    bool inside = all(greaterThanEqual(t, ivec2(0))) && all(lessThan(t, size));
+    return inside ? texelFetch(_MainTex, t, 0).r : 0.0;
 }
 void main() {
-    // The interpolated uv misses texel centres by a rounding error, and a bilinear fetch there
-    // blends in a little of the neighbours every step; the pass covers its source exactly.
-    vec2 uv = gl_FragCoord.xy * _MainTex_TexelSize.xy;
-    float w = _WaveParams.w;
-    float current = texture(_MainTex, uv).r;
-    float previous = texture(_PreTex, uv).r;
-    float neighbours = Height(uv + vec2(w, 0.0)) + Height(uv - vec2(w, 0.0)) +
-                       Height(uv + vec2(0.0, w)) + Height(uv - vec2(0.0, w));
+    // Whole texels, read without filtering: the pass covers its source texel for texel, and
+    // the neighbours lie w texture units (a whole number of texels) away. An interpolated uv
+    // would miss texel centres by a rounding error and blend a little of the neighbours in
+    // every step.
+    size = ivec2(_MainTex_TexelSize.zw);
+    ivec2 t = ivec2(gl_FragCoord.xy);
+    ivec2 du = ivec2(int(floor(_WaveParams.w * _MainTex_TexelSize.z + 0.5)), 0);
+    ivec2 dv = ivec2(0, int(floor(_WaveParams.w * _MainTex_TexelSize.w + 0.5)));
+    float current = texelFetch(_MainTex, t, 0).r;
+    float previous = texelFetch(_PreTex, t, 0).r;
+    float neighbours = Height(t + du) + Height(t - du) + Height(t + dv) + Height(t - dv);
     float next = _WaveParams.x * current + _WaveParams.y * previous + _WaveParams.z * neighbours;
+    vec2 uv = gl_FragCoord.xy * _MainTex_TexelSize.xy;
     zel_FragColor = vec4(next * texture(_Mask, uv).r, 0.0, 0.0, 1.0);
 }
 #endif

@@ -2,9 +2,11 @@
 // through the water box is marched from where it enters to the wall, gathering light that
 // scatters towards the eye. Each sample takes the caustic pattern along the still-water light
 // ray (so bright lines become shafts) and the sun's shadow (so the ball casts a dark shaft).
-// The walls' vertex alpha (1 at the bottom, 0 at the surface) softens both edges.
+// The walls' vertex alpha (1 at the bottom, 0 at the surface) softens both edges. Drawn after the
+// water surface (queue 3100): the surface's colour already stands for the water seen from above,
+// and glow added under it would be mostly hidden.
 Shader "Water/VolumeLight"
-Tags RenderType=Transparent Queue=Transparent
+Tags RenderType=Transparent Queue=3100
 Pass
   Cull Front
   ZTest LEqual

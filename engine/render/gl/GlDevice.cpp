@@ -92,6 +92,10 @@ GlDevice::GlDevice() {
     ResetState();
     anisoExt_ = gl::HasExtension("GL_EXT_texture_filter_anisotropic");
     if (anisoExt_) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso_);
+    // GLES 3.0 samples float textures but draws into them only with these extensions.
+    caps.floatTargets = gl::HasExtension("GL_EXT_color_buffer_float");
+    caps.halfFloatTargets =
+        caps.floatTargets || gl::HasExtension("GL_EXT_color_buffer_half_float");
 }
 
 GlDevice::~GlDevice() {
@@ -181,6 +185,10 @@ uint32_t GlDevice::CreateTexture(int w, int h, TextureFormat f, const void* pixe
         case TextureFormat::RGBA32F:
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, pixels);
             break;
+        case TextureFormat::Depth:
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glDeleteTextures(1, &t);
+            return CreateDepthTexture(w, h, 24);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -191,7 +199,7 @@ uint32_t GlDevice::CreateTexture(int w, int h, TextureFormat f, const void* pixe
 void GlDevice::SetSampler(uint32_t tex, FilterMode filter, WrapMode wrap, int aniso) {
     glBindTexture(GL_TEXTURE_2D, tex);
     // No mipmaps are kept, so trilinear samples like bilinear.
-    GLint f = filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    GLint f = filter == FilterMode::Point || depthTextures_.count(tex) ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
     GLint wr = wrap == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -203,18 +211,55 @@ void GlDevice::SetSampler(uint32_t tex, FilterMode filter, WrapMode wrap, int an
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+uint32_t GlDevice::CreateDepthTexture(int w, int h, int depthBits) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    if (depthBits <= 16)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, w, h, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+    // Depth textures are not filterable in GLES 3.0: anything but nearest leaves them incomplete.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    depthTextures_.insert(t);
+    return t;
+}
+
+void GlDevice::CopyDepth(uint32_t srcFbo, uint32_t dstFbo, int w, int h) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, srcFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dstFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    boundFbo_ = ~0u;
+}
+
 void GlDevice::DestroyTexture(uint32_t tex) {
+    depthTextures_.erase(tex);
     GLuint t = tex;
     glDeleteTextures(1, &t);
 }
 
 uint32_t GlDevice::CreateRenderTarget(uint32_t colorTex, int w, int h, int depthBits,
-                                      std::string& error) {
+                                      uint32_t depthTex, std::string& error) {
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
-    if (depthBits > 0) {
+    if (colorTex) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
+    } else {
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+    }
+    if (depthTex) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTex, 0);
+    } else if (depthBits > 0) {
         GLuint rb = 0;
         glGenRenderbuffers(1, &rb);
         glBindRenderbuffer(GL_RENDERBUFFER, rb);
@@ -231,7 +276,7 @@ uint32_t GlDevice::CreateRenderTarget(uint32_t colorTex, int w, int h, int depth
             char b[16];
             snprintf(b, sizeof b, "%x", status);
             return std::string(b);
-        }() + "); float colour targets need EXT_color_buffer_float";
+        }() + ")";
         DestroyRenderTarget(fbo);
         return 0;
     }
@@ -434,15 +479,33 @@ void GlDevice::Draw(uint32_t mesh, size_t firstIndex, size_t indexCount, bool in
 }
 
 bool GlDevice::ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) {
-    if (asFloat && boundFbo_ == 0) {
-        // The default framebuffer holds bytes; GLES reads it only as bytes.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (asFloat && boundFbo_ != 0) {
+        glReadPixels(x, y, w, h, GL_RGBA, GL_FLOAT, out);
+        if (glGetError() == GL_NO_ERROR) return true;
+        // An RGBA8 target (the screen, or a fallback from float formats) reads only as bytes.
+    }
+    if (asFloat) {
         std::vector<uint8_t> bytes(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
         glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
         float* f = static_cast<float*>(out);
         for (size_t i = 0; i < bytes.size(); ++i) f[i] = bytes[i] / 255.0f;
         return glGetError() == GL_NO_ERROR;
     }
-    glReadPixels(x, y, w, h, GL_RGBA, asFloat ? GL_FLOAT : GL_UNSIGNED_BYTE, out);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GlDevice::CopyRenderTarget(uint32_t srcFbo, uint32_t dstFbo, int w, int h) {
+    if (srcFbo == 0 || dstFbo == 0 || srcFbo == dstFbo) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, srcFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dstFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // Both bindings back on the destination, which stays the target.
+    glBindFramebuffer(GL_FRAMEBUFFER, dstFbo);
+    boundFbo_ = dstFbo;
+    glViewport(0, 0, w, h);
     return glGetError() == GL_NO_ERROR;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/render/GpuDevice.h"
 
@@ -22,9 +23,11 @@ public:
     uint32_t CreateTexture(int w, int h, TextureFormat f, const void* pixels) override;
     void SetSampler(uint32_t tex, FilterMode filter, WrapMode wrap, int aniso) override;
     void DestroyTexture(uint32_t tex) override;
-    uint32_t CreateRenderTarget(uint32_t colorTex, int w, int h, int depthBits,
+    uint32_t CreateDepthTexture(int w, int h, int depthBits) override;
+    uint32_t CreateRenderTarget(uint32_t colorTex, int w, int h, int depthBits, uint32_t depthTex,
                                 std::string& error) override;
     void DestroyRenderTarget(uint32_t fbo) override;
+    void CopyDepth(uint32_t srcFbo, uint32_t dstFbo, int w, int h) override;
     void BindRenderTarget(uint32_t fbo, int w, int h) override;
     void Clear(bool color, bool depth, const Color& c) override;
     uint32_t CreateProgram(const std::string& vs, const std::string& fs,
@@ -38,6 +41,7 @@ public:
               MeshTopology topology) override;
     bool ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) override;
     void Flush() override;
+    bool CopyRenderTarget(uint32_t srcFbo, uint32_t dstFbo, int w, int h) override;
     void ResetState() override;
 
 private:
@@ -47,6 +51,7 @@ private:
     };
     std::unordered_map<uint32_t, MeshBuffers> meshes_;
     std::unordered_map<uint32_t, uint32_t> depthBuffers_;  // fbo -> renderbuffer
+    std::unordered_set<uint32_t> depthTextures_;            // sampled with nearest filtering only
     uint32_t nextMesh_ = 0;
     uint32_t program_ = 0;
     uint32_t boundFbo_ = ~0u;

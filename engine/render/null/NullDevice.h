@@ -17,8 +17,12 @@ public:
     uint32_t CreateTexture(int, int, TextureFormat, const void*) override { return ++next_; }
     void SetSampler(uint32_t, FilterMode, WrapMode, int) override {}
     void DestroyTexture(uint32_t) override {}
-    uint32_t CreateRenderTarget(uint32_t, int, int, int, std::string&) override { return ++next_; }
+    uint32_t CreateDepthTexture(int, int, int) override { return ++next_; }
+    uint32_t CreateRenderTarget(uint32_t, int, int, int, uint32_t, std::string&) override {
+        return ++next_;
+    }
     void DestroyRenderTarget(uint32_t) override {}
+    void CopyDepth(uint32_t, uint32_t, int, int) override {}
     void BindRenderTarget(uint32_t, int, int) override {}
     void Clear(bool, bool, const Color&) override {}
     uint32_t CreateProgram(const std::string&, const std::string&, std::vector<UniformInfo>&,

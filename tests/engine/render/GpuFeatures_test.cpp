@@ -8,8 +8,10 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Gizmos.h"
+#include "engine/render/GpuDevice.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/RenderModule.h"
 
 using namespace zel;
 using namespace zel::test;
@@ -135,26 +137,46 @@ TEST_F(GpuFeatures, GlobalValuesReachEveryMaterialWithoutItsOwn) {
     ExpectColorNear(Centre(), Color(1, 0, 0), 0.01f, "material value");
 }
 
-TEST_F(GpuFeatures, DepthTextureHoldsLinearDepth) {
+// Drawn after the opaque pass: what lies behind, as eye distance over the far plane.
+const char* kDepthReader = R"(
+Tags Queue=Transparent RenderType=Transparent
+Pass
+  ZTest Always
+  ZWrite Off
+GLSL
+uniform sampler2D _CameraDepthTexture;
+#ifdef ZEL_VERTEX
+void main() { gl_Position = zel_MatrixMVP * vec4(zel_Position, 1.0); }
+#endif
+#ifdef ZEL_FRAGMENT
+void main() {
+    vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraDepthTexture, 0));
+    float d = zel_LinearEyeDepth(texture(_CameraDepthTexture, uv).r) * zel_ProjectionParams.w;
+    zel_FragColor = vec4(d, d, d, 1.0);
+}
+#endif
+ENDGLSL
+)";
+
+TEST_F(GpuFeatures, DepthTextureIsTheOpaquePassesDepthWithoutASecondDraw) {
     camera->farClipPlane = 10;
-    camera->depthTextureMode = DepthTextureMode::Depth;
-    QuadWith(app, Colour("Unlit/Color", Color(1, 1, 1)), {0, 0, 2}, 1.0f);  // 5 units away
-    struct Probe : Component {
-        Color centre, corner;
-        void OnAfterCameraRender() override {
-            auto* rt =
-                static_cast<RenderTexture*>(Shader::GetGlobalTexture("_CameraDepthTexture").get());
-            ASSERT_TRUE(rt);
-            RenderTexture* back = RenderTexture::active();
-            centre = ReadPixel(rt, rt->width() / 2, rt->height() / 2);
-            corner = ReadPixel(rt, 0, 0);
-            Graphics::SetRenderTarget(back);
-        }
-    };
-    auto* probe = camera->gameObject().AddComponent<Probe>();
+    for (int i = 0; i < 4; ++i)  // 5 units away, side by side
+        QuadWith(app, Colour("Unlit/Color", Color(1, 1, 1)), {i * 0.25f - 0.375f, 0, 2}, 0.25f);
     app.Step();
-    EXPECT_NEAR(probe->centre.r, 0.5f, 0.01f) << "5 of 10 units";
-    EXPECT_NEAR(probe->corner.r, 1.0f, 0.01f) << "nothing there: far";
+    long plain = app.world().Module<RenderModule>().drawCallsLastFrame();
+    QuadWith(app, std::make_shared<Material>(TestShader("Test/DepthReader", kDepthReader)),
+             {0, 0, 0}, 10.0f);
+    camera->depthTextureMode = DepthTextureMode::Depth;
+    app.Step();
+    EXPECT_NEAR(Centre().r, 0.5f, 0.01f) << "5 of 10 units";
+    EXPECT_NEAR(ReadPixel(target.get(), 0, 0).r, 1.0f, 0.01f) << "nothing there: far";
+    // The opaque quads were drawn once; only the reader came on top.
+    EXPECT_EQ(app.world().Module<RenderModule>().drawCallsLastFrame(), plain + 1);
+    // A camera drawing to the screen gets one too, and the screen still shows its image.
+    camera->SetTargetTexture(nullptr);
+    app.Step();
+    Color c = ReadPixel(nullptr, Screen::width() / 2, Screen::height() / 2);
+    EXPECT_NEAR(c.r, 0.5f, 0.02f);
 }
 
 TEST_F(GpuFeatures, GizmoLinesShowOnScreenCamerasWhenSwitchedOn) {
@@ -260,6 +282,51 @@ ENDGLSL
     EXPECT_NE(m.find("fragment"), std::string::npos) << m;
     EXPECT_NE(m.find(":8"), std::string::npos) << "names the file's line: " << m;
     ExpectColorNear(Centre(), bg, 0.01f, "nothing drawn");
+}
+
+}  // namespace
+
+namespace {
+
+// Plain copies between render textures of one size and format take the framebuffer blit;
+// copies that need a pass (another size, the screen) still draw. Both keep every value.
+TEST_F(GpuFeatures, CopiesKeepSignedFloatValuesWhicheverWayTheyGo) {
+    auto fill = std::make_shared<Material>(TestShader("Test/Gradient", R"(
+Pass
+  Cull Off
+  ZTest Always
+  ZWrite Off
+GLSL
+#ifdef ZEL_VERTEX
+out vec2 vUV;
+void main() { vUV = zel_UV; gl_Position = zel_MatrixMVP * vec4(zel_Position, 1.0); }
+#endif
+#ifdef ZEL_FRAGMENT
+in vec2 vUV;
+void main() { zel_FragColor = vec4(vUV.x * 4.0 - 2.0, -vUV.y, 0.25, 1.0); }
+#endif
+ENDGLSL
+)"));
+    auto a = RenderTexture::GetTemporary(16, 16, 16);
+    auto b = RenderTexture::GetTemporary(16, 16, 16);
+    auto wide = RenderTexture::GetTemporary(32, 16, 0);
+    Graphics::Blit(nullptr, a.get(), fill.get());
+    const long draws = Gpu().stats.drawCalls;
+    Graphics::Blit(a.get(), b.get());
+    EXPECT_EQ(Gpu().stats.drawCalls, draws) << "no pass drawn for a plain copy";
+    EXPECT_EQ(RenderTexture::active(), b.get()) << "the copy leaves its destination active";
+    Graphics::Blit(a.get(), wide.get());
+    for (int x : {0, 5, 15}) {
+        const Color want = ReadPixel(a.get(), x, 3);
+        ExpectColorNear(ReadPixel(b.get(), x, 3), want, 0.0f, "same size: exact");
+        ExpectColorNear(ReadPixel(wide.get(), x * 2, 3), want, 0.15f, "stretched by a pass");
+    }
+    EXPECT_LT(ReadPixel(b.get(), 0, 3).r, -1.5f);
+    // A draw after the copy lands in the destination as after any Blit.
+    Graphics::ClearRenderTarget(false, true, Color(0.5f, 0.5f, 0.5f, 1));
+    ExpectColorNear(ReadPixel(b.get(), 3, 3), Color(0.5f, 0.5f, 0.5f), 0.0f, "cleared");
+    EXPECT_LT(ReadPixel(a.get(), 0, 3).r, -1.5f) << "the source is untouched";
+    for (auto& t : {a, b, wide}) RenderTexture::ReleaseTemporary(t);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "RenderTestSupport.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/gl/GlApi.h"
 #include "engine/render/CommandBuffer.h"
@@ -155,6 +156,29 @@ TEST_F(GpuRender, HalfFloatTargetKeepsNegativeValues) {
     app.Step();
     ExpectColorNear(ReadPixel(rt.get(), 4, 4), Color(-0.5f, 0.1f, -2.0f), 1e-3f,
                     "shaded negatives");
+}
+
+TEST_F(GpuRender, WithoutFloatTargetsRenderTexturesFallBackToRgba8Once) {
+    GpuCaps real = Gpu().caps;
+    Gpu().caps.halfFloatTargets = Gpu().caps.floatTargets = false;  // as on many phones
+    LogCapture log;
+    auto rt = std::make_shared<RenderTexture>(8, 8, 24);
+    EXPECT_EQ(rt->format(), TextureFormat::RGBA8);
+    auto a = RenderTexture::GetTemporary(8, 8, 24);
+    RenderTexture::ReleaseTemporary(a);
+    auto b = RenderTexture::GetTemporary(8, 8, 24);  // the pool still serves the asked format
+    EXPECT_EQ(a, b);
+    RenderTexture::ReleaseTemporary(b);
+    camera->SetTargetTexture(rt);
+    Quad(app, Color(1.0f, 0.5f, 0.0f), {0, 0, 0}, 10.0f);
+    app.Step();
+    Gpu().caps = real;
+    ExpectColorNear(ReadPixel(rt.get(), 4, 4), Color(1.0f, 0.5f, 0.0f), 0.01f, "drawn");
+    int warnings = 0;
+    for (const auto& e : log.entries)
+        warnings += e.message.find("cannot draw into RGBA16F") != std::string::npos;
+    EXPECT_LE(warnings, 1);
+    EXPECT_EQ(RenderTexture(4, 4, 0).format(), TextureFormat::RGBA16F);
 }
 
 TEST_F(GpuRender, OverriddenProjectionMovesWhatIsDrawn) {

@@ -1,0 +1,179 @@
+// The whole game, headless, through the real scene and injected input: the bot plays every
+// level from a fresh start and wins it, progress survives a restart of the program, and the
+// same seed and replay reach the same state.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "bot/AutoPlayer.h"
+#include "bot/StateHash.h"
+#include "engine/audio/AudioModule.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputRecording.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/SceneManager.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Label.h"
+#include "game/Level.h"
+#include "game/M_Level.h"
+#include "game/M_Menu.h"
+#include "game/M_Prefabs.h"
+#include "player/Player.h"
+#include "support/HeadlessApp.h"
+#include "tower/Tower.h"
+
+using namespace zel;
+
+namespace {
+
+constexpr float kLevelTimeLimit = 150.0f;  // game seconds a level may take the bot
+
+// One run of the program on the game scene: a data folder that may outlive it, the stored
+// level number set before the scene loads, the bot in the scene.
+class GameRun {
+public:
+    explicit GameRun(const std::filesystem::path& data, int storedLevel = -1, uint32_t seed = 1) {
+        Screen::SetSize(540, 960);
+        WorldOptions o;
+        o.dataDir = data;
+        app = std::make_unique<test::HeadlessApp>(o);
+        World& w = app->world();
+        std::string error;
+        EXPECT_TRUE(SceneManager::LoadProjectSettings(w, error)) << error;
+        w.Module<AudioModule>().UseNullBackend();
+        w.Module<Input>();
+        if (storedLevel >= 0) w.Module<Prefs>().store().SetInt("LevelNumber", storedLevel);
+        Random::Seed(seed);
+        EXPECT_TRUE(w.Module<SceneManager>().LoadSceneNow(w.settings().SceneIndex("game"), error))
+            << error;
+    }
+
+    AutoPlayer& AddBot() {
+        bot = app->scene().CreateGameObject("AutoPlayer")->AddComponent<AutoPlayer>();
+        bot->onLevelEnd = [](const AutoPlayer::LevelResult&) {};
+        return *bot;
+    }
+    Level& level() { return *M_Level::I()->currentLevel; }
+    Player* player() { return level().currentPlayer.get(); }
+    // Steps until `done` holds or `seconds` of game time have passed; true when it held.
+    template <class F>
+    bool RunUntil(F done, float seconds) {
+        for (int i = 0; i < int(seconds * 60) && !done(); ++i) app->Step();
+        return done();
+    }
+
+    std::unique_ptr<test::HeadlessApp> app;
+    AutoPlayer* bot = nullptr;
+};
+
+// The template a level's tower was made from: its root keeps the template's name.
+std::string TowerName(GameRun& run) {
+    const std::string& n = run.level().currentTower->gameObject().name;
+    return n.substr(0, n.find('('));
+}
+
+std::string Story(const AutoPlayer::LevelResult& r) {
+    return AutoPlayer::Describe(r);
+}
+
+// Every tower template, played by the bot from a fresh start, is won within the time limit.
+TEST(WholeGame, EveryLevelIsWinnable) {
+    test::TempDir probe;
+    int count = 0;
+    {
+        GameRun run(probe.path());
+        count = static_cast<int>(M_Prefabs::I()->TowerPrefabs.size());
+    }
+    ASSERT_GE(count, 20);
+    for (int n = 0; n < count; ++n) {
+        test::TempDir data;
+        GameRun run(data.path(), n);
+        AutoPlayer& bot = run.AddBot();
+        bot.continueAfterWin = false;
+        bot.retryAfterLoss = false;
+        const bool ended = run.RunUntil([&] { return !bot.results.empty(); }, kLevelTimeLimit);
+        if (!ended) {
+            Player* p = run.player();
+            std::ostringstream what;
+            what << "level " << n + 1 << " not finished in " << kLevelTimeLimit << " s";
+            if (p && p->rb)
+                what << ": the character is at height " << p->rb->transform().position().y
+                     << (p->isRagdoll ? " as a ragdoll" : "") << (p->isMove ? "" : ", not moving");
+            ADD_FAILURE() << what.str();
+            continue;
+        }
+        EXPECT_TRUE(bot.results[0].won) << Story(bot.results[0]);
+        EXPECT_EQ(bot.results[0].level, n + 1);
+    }
+}
+
+// First start to the second level and back through a restart of the program.
+TEST(WholeGame, FirstStartToTheNextLevelAndARestart) {
+    test::TempDir data;
+    {
+        GameRun run(data.path());
+        run.app->Step();
+        ASSERT_FALSE(M_Level::I()->levelTexts.empty());
+        EXPECT_EQ(M_Level::I()->levelTexts[0]->text, "Level 1");
+        EXPECT_EQ(M_Menu::SelectedSN00, 0) << "the main menu shows first";
+        EXPECT_EQ(M_Level::I()->LevelNumber(), 0);
+        EXPECT_EQ(TowerName(run), "Level_01");
+        AutoPlayer& bot = run.AddBot();
+        bot.continueAfterWin = true;
+        Player* first = run.player();
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(run.RunUntil([&] { return first->isMove; }, 5)) << "the bot taps start";
+        ASSERT_TRUE(run.RunUntil([&] { return first->jumpComboCount >= 2; }, 30))
+            << "landings on new trampolines raise the combo";
+        ASSERT_TRUE(run.RunUntil([&] { return !bot.results.empty(); }, kLevelTimeLimit));
+        EXPECT_TRUE(bot.results[0].won) << Story(bot.results[0]);
+        EXPECT_EQ(M_Menu::SelectedSN00, 2) << "the win screen shows";
+        ASSERT_TRUE(run.RunUntil([&] { return M_Level::I()->LevelNumber() == 1; }, 5))
+            << "the bot taps next level";
+        run.app->Step(1.0f / 60.0f, 2);
+        EXPECT_EQ(TowerName(run), "Level_02");
+    }
+    // The program starts again on the same data: level 2 with tower template 1.
+    GameRun again(data.path());
+    again.app->Step();
+    EXPECT_EQ(M_Level::I()->LevelNumber(), 1);
+    EXPECT_EQ(M_Level::I()->levelTexts[0]->text, "Level 2");
+    EXPECT_EQ(TowerName(again), "Level_02");
+}
+
+// A run recorded with the bot and replayed twice without it reaches the same state each time.
+TEST(WholeGame, SameSeedAndReplayGiveTheSameStateHash) {
+    constexpr long kFrames = 1500;
+    InputRecording recording;
+    uint64_t recorded = 0;
+    {
+        test::TempDir data;
+        GameRun run(data.path(), -1, 77);
+        recording.Attach(run.app->world());
+        run.AddBot();
+        for (long f = 1; f <= kFrames; ++f) {
+            recording.NoteFrame(f, 1.0f / 60.0f);
+            run.app->Step();
+        }
+        recorded = GameStateHash(run.app->world());
+        ASSERT_FALSE(recording.events.empty()) << "the bot played through the input";
+    }
+    for (int replay = 0; replay < 2; ++replay) {
+        test::TempDir data;
+        GameRun run(data.path(), -1, 77);
+        Input& input = run.app->world().Module<Input>();
+        input.SetDevicesEnabled(false);
+        size_t cursor = 0;
+        for (long f = 1; f <= kFrames; ++f) {
+            recording.Feed(input, f, cursor);
+            run.app->Step(recording.FrameSeconds(f));
+        }
+        EXPECT_EQ(GameStateHash(run.app->world()), recorded) << "replay " << replay;
+    }
+}
+
+}  // namespace
