@@ -13,7 +13,7 @@ class Animator;
 
 class AnimationSystem final : public WorldModule {
 public:
-    explicit AnimationSystem(World& w) : WorldModule(w) {}
+    explicit AnimationSystem(World& w) : WorldModule(w, module_order::kAnimation) {}
 
     // Animators join when enabled on an active object and leave when switched off.
     void Add(Animator& a);

@@ -15,7 +15,7 @@
 
 namespace zel {
 
-AudioModule::AudioModule(World& w) : WorldModule(w) {
+AudioModule::AudioModule(World& w) : WorldModule(w, module_order::kAudio) {
     const char* env = std::getenv("ZELVORA_AUDIO");
     bool wantMixer = !w.options().headless;
     if (env && *env) {

@@ -34,7 +34,7 @@ bool ValidButton(int b) {
 
 }  // namespace
 
-Input::Input(World& world) : detail::InputSlot(world) {
+Input::Input(World& world) : detail::InputSlot(world, module_order::kInput) {
     actions_.reserve(64);
     injected_.reserve(64);
     dragListeners_.Reserve(8);

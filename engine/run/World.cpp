@@ -28,10 +28,17 @@ World::~World() {
     scene_->Clear();
     scheduler_.Clear();
     // Modules go in reverse order of creation: later ones may use earlier ones.
+    slots_.clear();
     while (!modules_.empty()) modules_.pop_back();
     moduleIndex_.clear();
     scene_.reset();
     gCurrent = outer == this ? previous_ : outer;
+}
+
+void World::AddToSlots(WorldModule* m) {
+    auto at = std::upper_bound(slots_.begin(), slots_.end(), m->order(),
+                               [](int order, const WorldModule* o) { return order < o->order(); });
+    slots_.insert(at, m);
 }
 
 World& World::Current() { return *gCurrent; }

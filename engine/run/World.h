@@ -73,6 +73,7 @@ public:
         M* raw = m.get();
         moduleIndex_[typeid(M)] = raw;
         modules_.push_back(std::move(m));
+        AddToSlots(raw);
         return *raw;
     }
     template <class M>
@@ -86,12 +87,14 @@ public:
         Impl* raw = m.get();
         auto it = moduleIndex_.find(typeid(M));
         if (it != moduleIndex_.end()) {
+            std::erase(slots_, it->second);
             for (auto& p : modules_)
                 if (p.get() == it->second) p = std::move(m);
         } else {
             modules_.push_back(std::move(m));
         }
         moduleIndex_[typeid(M)] = raw;
+        AddToSlots(raw);
         return *raw;
     }
 
@@ -112,8 +115,9 @@ public:
 private:
     template <class F>
     void ForModules(F&& f) {
-        for (size_t i = 0; i < modules_.size(); ++i) f(*modules_[i]);
+        for (size_t i = 0; i < slots_.size(); ++i) f(*slots_[i]);
     }
+    void AddToSlots(WorldModule* m);
     void AdvanceTime(float frameTime);
     void RunPhysicsSteps();
 
@@ -122,7 +126,8 @@ private:
     Scheduler scheduler_;
     AssetCache assets_;
     std::unique_ptr<Scene> scene_;
-    std::vector<std::unique_ptr<WorldModule>> modules_;
+    std::vector<std::unique_ptr<WorldModule>> modules_;  // creation order (torn down in reverse)
+    std::vector<WorldModule*> slots_;                     // by WorldModule::order()
     std::unordered_map<std::type_index, WorldModule*> moduleIndex_;
     double accumulator_ = 0;
     SceneLoader sceneLoader_;

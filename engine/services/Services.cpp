@@ -10,7 +10,7 @@
 
 namespace zel {
 
-Services::Services(World& world) : WorldModule(world) {
+Services::Services(World& world) : WorldModule(world, module_order::kServices) {
     const auto& folder = world.Module<Application>().dataFolder();
     if (folder.empty())
         recorder_ = std::make_unique<MemoryRecorder>();  // no data folder: already reported

@@ -8,7 +8,8 @@ namespace {
 constexpr double kEndTolerance = 1e-5;
 }
 
-Tweens::Tweens(World& world) : WorldModule(world), self_(std::make_shared<Tweens*>(this)) {}
+Tweens::Tweens(World& world)
+    : WorldModule(world, module_order::kTweens), self_(std::make_shared<Tweens*>(this)) {}
 
 Tweens::~Tweens() {
     *self_ = nullptr;

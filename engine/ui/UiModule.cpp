@@ -23,9 +23,9 @@ namespace {
 constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 }
 
-UiModule::UiModule(World& w) : WorldModule(w) {
-    // The input module must exist first so its slot reads the pointer before ours runs.
-    // Presses it sees on an element stay the interface's: no game drag comes of them.
+UiModule::UiModule(World& w) : WorldModule(w, module_order::kInterface) {
+    // Presses the input module sees on an element stay the interface's: no game drag comes of
+    // them. (Its slot runs before ours by module order, whoever was made first.)
     w.Module<zel::Input>().SetInterfaceHitTest([this](Vec2 px) { return IsPointerOverUi(px); });
     items_.reserve(128);  // a menu's worth: collecting allocates nothing after that
     orders_.reserve(128);

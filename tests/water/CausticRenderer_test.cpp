@@ -189,7 +189,9 @@ protected:
 
 TEST_F(CausticMap, StillWaterGivesEvenLightAndFocusingWaterGathersIt) {
     Bump(0.0f);
-    app.Step(1.0f / 60, 2);  // the first render only clears
+    app.Step();
+    EXPECT_EQ(Gain(0, 0), 0.0f) << "the first render has nothing to draw: the clear colour";
+    app.Step();
     EXPECT_NEAR(Gain(0, 0), 1.0f, 0.02f);
     EXPECT_NEAR(Gain(-3.7f, 2.1f), 1.0f, 0.02f);
     EXPECT_NEAR(Gain(4.5f, -2.6f), 1.0f, 0.02f);
