@@ -166,7 +166,6 @@ void RenderModule::SetupEnvironment() {
 
 void RenderModule::Render() {
     drawCallsAtFrameStart_ = Gpu().stats.drawCalls;
-    Gpu().ResetState();
     if (display_) display_->SyncSize();
     SetupEnvironment();
     // The screen starts black, so a frame without screen cameras still shows a clean overlay.
