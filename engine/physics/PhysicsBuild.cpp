@@ -4,7 +4,13 @@
 namespace zel {
 
 void PhysicsWorld::Impl::CreateBullet() {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Pools sized for a game scene (a ragdoll, trampolines and a tower's obstacles touch a
+    // few dozen pairs at once); Bullet's defaults clear 4 MiB at every world creation, and
+    // a pool that runs out only falls back to the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     // Kinematic statics meeting each other is expected here; no console warning for it.
     dispatcher->setDispatcherFlags(dispatcher->getDispatcherFlags() |

@@ -22,6 +22,10 @@
 namespace zel {
 namespace physics_internal {
 
+// Contact manifolds and pair algorithms kept ready; beyond these Bullet allocates one by one.
+constexpr int kManifoldPool = 256;
+constexpr int kAlgorithmPool = 256;
+
 // Solid shapes closer than this count as touching (Bullet keeps points up to its breaking
 // threshold, 0.02, and a resting contact hovers around zero).
 constexpr float kContactOffset = 0.01f;
