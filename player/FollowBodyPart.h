@@ -11,7 +11,8 @@ class FollowBodyPart : public Component {
 public:
     Ref<Transform> bodyPartToFollow;
 
-    void Update() override { Follow(); }
+    // After the animation has posed the bones this frame, so what rides on them never lags.
+    void LateUpdate() override { Follow(); }
 
 private:
     void Follow();

@@ -321,11 +321,12 @@ def template(bones):
                   "startSize": 0.15, "startColor": [1, 1, 1, 0.7], "emissionRate": 0,
                   "burstCount": 10, "coneAngle": 80, "maxParticles": 20}]},
             {"name": "TrailL", "id": "TrailL", "active": False,
-             "components": [dict(trail),
-                            {"type": "FollowBodyPart", "bodyPartToFollow": {"ref": "anim.Hand.L"}}]},
+             # The follower first: it moves the object before the trail records it.
+             "components": [{"type": "FollowBodyPart", "bodyPartToFollow": {"ref": "anim.Hand.L"}},
+                            dict(trail)]},
             {"name": "TrailR", "id": "TrailR", "active": False,
-             "components": [dict(trail),
-                            {"type": "FollowBodyPart", "bodyPartToFollow": {"ref": "anim.Hand.R"}}]},
+             "components": [{"type": "FollowBodyPart", "bodyPartToFollow": {"ref": "anim.Hand.R"}},
+                            dict(trail)]},
         ],
     }
 

@@ -130,6 +130,15 @@ public:
     }
 };
 
+// Bullet keeps the predictive contacts of continuous-collision bodies from one step to the next,
+// outside the pair cache, so removing a body leaves them pointing at it. Every step builds them
+// anew, so they are let go before anything leaves the simulation.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void ReleasePredictiveContacts() { releasePredictiveContacts(); }
+};
+
 // Whether the simulation still holds a collider where the scene has it. Anything added, switched
 // on, reshaped or moved since the last step is not: queries test it where it is now, on the
 // side, since syncing Bullet for a query would change what the next step computes.
@@ -184,7 +193,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<DynamicsWorld> dynamics;
     LayerFilter filter;
     Vec3 gravity{0.0f, -9.81f, 0.0f};
 
@@ -214,8 +223,8 @@ struct PhysicsWorld::Impl {
         broadphase = std::make_unique<btDbvtBroadphase>();
         broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         solver = std::make_unique<PresizedSolver>();
-        dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                             solver.get(), config.get());
+        dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                   config.get());
         gravity = world->settings().gravity;
         dynamics->setGravity(ToBt(gravity));
         previous.clear();
@@ -306,6 +315,7 @@ struct PhysicsWorld::Impl {
 
     void TearDownBody(BodyProxy& bp) {
         if (!bp.rb) return;
+        dynamics->ReleasePredictiveContacts();
         WakeTouching(bp.rb.get());
         for (auto& j : joints)
             if (j->constraint && (j->a == bp.rb.get() || j->b == bp.rb.get())) RemoveJoint(*j);
@@ -327,6 +337,7 @@ struct PhysicsWorld::Impl {
     }
 
     void TearDownCollider(ColliderProxy& cp) {
+        if (cp.object) dynamics->ReleasePredictiveContacts();
         if (cp.mode == ColliderProxy::Mode::Child && cp.owner) {
             // The body's compound still holds the shape until it is rebuilt this sync.
             cp.owner->rebuild = true;

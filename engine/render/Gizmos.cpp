@@ -3,6 +3,10 @@
 
 #include <cmath>
 
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
 namespace zel {
 namespace {
 std::vector<Vec3>& P() {
@@ -72,6 +76,28 @@ const std::vector<Color>& Gizmos::colors() {
 void Gizmos::Clear() {
     P().clear();
     C().clear();
+}
+
+GizmoLines::GizmoLines() = default;
+GizmoLines::~GizmoLines() = default;
+
+void GizmoLines::Draw() {
+    if (Gizmos::lineCount() == 0) return;
+    if (!material_) {
+        material_ = std::make_shared<Material>("Hidden/Lines");
+        mesh_ = std::make_shared<Mesh>();
+        mesh_->name = "gizmo lines";
+        mesh_->MarkDynamic();
+        mesh_->SetIndexFormat(IndexFormat::UInt32);
+    }
+    points_.assign(Gizmos::points().begin(), Gizmos::points().end());
+    colors_.assign(Gizmos::colors().begin(), Gizmos::colors().end());
+    indices_.resize(points_.size());
+    for (size_t i = 0; i < indices_.size(); ++i) indices_[i] = static_cast<uint32_t>(i);
+    mesh_->SwapVertices(points_);
+    mesh_->SwapColors(colors_);
+    mesh_->SwapIndices(indices_, MeshTopology::Lines);
+    if (material_->shader()) Graphics::DrawMesh(*mesh_, 0, Mat4(1.0f), *material_);
 }
 
 }  // namespace zel

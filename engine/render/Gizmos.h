@@ -2,6 +2,7 @@
 // them when gizmos are switched on (--gizmos). The queue empties at the end of every frame.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -29,6 +30,25 @@ public:
     static const std::vector<Color>& colors();
     static size_t lineCount() { return points().size() / 2; }
     static void Clear();
+};
+
+class Material;
+class Mesh;
+
+// Draws the queued lines into the bound target; one per render module, which owns its mesh
+// and material.
+class GizmoLines {
+public:
+    GizmoLines();
+    ~GizmoLines();
+    void Draw();
+
+private:
+    std::shared_ptr<Material> material_;
+    std::shared_ptr<Mesh> mesh_;
+    std::vector<Vec3> points_;  // scratch, swapped into the mesh
+    std::vector<Color> colors_;
+    std::vector<uint32_t> indices_;
 };
 
 }  // namespace zel

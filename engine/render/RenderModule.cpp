@@ -156,9 +156,9 @@ void RenderModule::SetupEnvironment() {
         g.SetVector(lightDir, Vec4(0, 1, 0, 0));
         g.SetVector(lightColor, Vec4(0.0f));
     }
-    // Defaults without a RenderSettings component (made once: a component allocates).
-    static const RenderSettings* defaults = new RenderSettings();
-    const RenderSettings* rs = defaults;
+    // The defaults when no RenderSettings component is on.
+    static const RenderEnvironment defaults;
+    const RenderEnvironment* rs = &defaults;
     for (RenderSettings* s : settings_)
         if (s->isActiveAndEnabled()) {
             rs = s;
@@ -278,17 +278,44 @@ void RenderModule::RenderCamera(Camera& cam) {
         scratch_.push_back(std::make_unique<Scratch>());
     Scratch& s = *scratch_[static_cast<size_t>(depth_)];
     ++depth_;
-    GameObject& camGo = cam.gameObject();
 
-    // 1. Before the camera renders.
-    for (size_t i = 0; i < camGo.components().size(); ++i) {
-        Component& c = *camGo.components()[i];
-        if (Callable(c, kCbBeforeCameraRender)) c.OnBeforeCameraRender();
+    CameraCallbacks(cam, kCbBeforeCameraRender);  // 1. before the camera renders
+    Cull(cam, s);                                 // 2. culling and the objects' callbacks
+    BuildDrawLists(cam, s);
+    DrawScene(cam, s);                            // 3. clear and draw
+    CameraCallbacks(cam, kCbAfterCameraRender);   // 4. after the camera rendered
+    PostProcess(cam, s);                          // 5. post-processing
+    hooks_.Invoke(cam);  // 6. after any camera (a hook may render another, or change the hooks)
+
+    if (s.depthTexture) {
+        RenderTexture::ReleaseTemporary(s.depthTexture);
+        s.depthTexture.reset();
     }
+    --depth_;
+    gCurrent = previous;
+    // Callbacks may have destroyed the texture that was active before.
+    Graphics::SetRenderTarget(RenderTexture::IsAlive(previousActive) ? previousActive : nullptr);
+    if (previous)
+        Graphics::SetupCamera(previous->worldToCameraMatrix(), previous->projectionMatrix(),
+                              previous->transform().position(), previous->nearClipPlane,
+                              previous->farClipPlane);
+}
 
-    // 2. Culling and the objects' callbacks.
-    Mat4 view = cam.worldToCameraMatrix(), proj = cam.projectionMatrix();
-    Mat4 vp = proj * view;
+void RenderModule::CameraCallbacks(Camera& cam, uint32_t bit) {
+    GameObject& go = cam.gameObject();
+    for (size_t i = 0; i < go.components().size(); ++i) {
+        Component& c = *go.components()[i];
+        if (!Callable(c, bit)) continue;
+        if (bit == kCbBeforeCameraRender)
+            c.OnBeforeCameraRender();
+        else
+            c.OnAfterCameraRender();
+    }
+}
+
+// What the camera sees, told that it is about to be drawn.
+void RenderModule::Cull(Camera& cam, Scratch& s) {
+    Mat4 vp = cam.projectionMatrix() * cam.worldToCameraMatrix();
     s.visible.clear();
     long frame = world().time.frameCount;
     for (Renderer* r : renderers_) {
@@ -308,11 +335,12 @@ void RenderModule::RenderCamera(Camera& cam) {
             if (Callable(c, kCbWillBeDrawn)) c.OnWillBeDrawn(cam);
         }
     }
-    // Callbacks may have changed the camera (depth texture, matrices) or rendered others.
-    view = cam.worldToCameraMatrix();
-    proj = cam.projectionMatrix();
-    Vec3 camPos = cam.transform().position();
+}
 
+// Opaque draws sorted by queue, shader and material; transparent ones by queue, far to near.
+void RenderModule::BuildDrawLists(Camera& cam, Scratch& s) {
+    // Callbacks may have changed the camera (depth texture, matrices) or rendered others.
+    Vec3 camPos = cam.transform().position();
     s.opaque.clear();
     s.transparent.clear();
     for (Renderer* r : s.visible) {
@@ -341,29 +369,31 @@ void RenderModule::RenderCamera(Camera& cam) {
         if (qa != qb) return qa < qb;
         return a.distance > b.distance;  // far to near
     });
-
-    // Post-processing needs the image in a texture of its own when the camera draws to the screen.
-    s.hooks.clear();
+    s.postHooks.clear();
+    GameObject& camGo = cam.gameObject();
     for (size_t i = 0; i < camGo.components().size(); ++i) {
         Component& c = *camGo.components()[i];
-        if (Callable(c, kCbPostProcess)) s.hooks.push_back(&c);
+        if (Callable(c, kCbPostProcess)) s.postHooks.push_back(&c);
     }
-    // So does a depth texture: the screen's depth buffer cannot be copied into a texture of a
-    // known format.
+}
+
+void RenderModule::DrawScene(Camera& cam, Scratch& s) {
+    // Post-processing needs the image in a texture of its own when the camera draws to the
+    // screen; so does a depth texture: the screen's depth buffer cannot be copied into a texture
+    // of a known format.
     const bool wantDepth =
         static_cast<int>(cam.depthTextureMode) & static_cast<int>(DepthTextureMode::Depth);
-    RenderTexture* target = cam.targetTexture().get();
-    std::shared_ptr<RenderTexture> screenImage;
-    if ((!s.hooks.empty() || wantDepth) && !target) {
-        screenImage = RenderTexture::GetTemporary(
+    s.target = cam.targetTexture().get();
+    s.screenImage.reset();
+    if ((!s.postHooks.empty() || wantDepth) && !s.target) {
+        s.screenImage = RenderTexture::GetTemporary(
             Screen::width(), Screen::height(), 24,
-            cam.allowHDR && !s.hooks.empty() ? TextureFormat::RGBA16F : TextureFormat::RGBA8);
+            cam.allowHDR && !s.postHooks.empty() ? TextureFormat::RGBA16F : TextureFormat::RGBA8);
     }
-    RenderTexture* drawTarget = screenImage ? screenImage.get() : target;
+    RenderTexture* drawTarget = s.screenImage ? s.screenImage.get() : s.target;
 
-    Graphics::SetupCamera(view, proj, camPos, cam.nearClipPlane, cam.farClipPlane);
-
-    // 3. Clear and draw.
+    Graphics::SetupCamera(cam.worldToCameraMatrix(), cam.projectionMatrix(),
+                          cam.transform().position(), cam.nearClipPlane, cam.farClipPlane);
     Graphics::SetRenderTarget(drawTarget);
     switch (cam.clearFlags) {
         case CameraClearFlags::Skybox:
@@ -383,81 +413,42 @@ void RenderModule::RenderCamera(Camera& cam) {
     RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterImageEffectsOpaque), drawTarget);
     DrawItems(cam, s.transparent);
     RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterForwardAlpha), drawTarget);
-    if (Gizmos::enabled() && !target && Gizmos::lineCount() > 0) {
-        static std::shared_ptr<Material> lineMat;
-        static std::shared_ptr<Mesh> lineMesh;
-        static std::vector<Vec3> pts;
-        static std::vector<Color> cols;
-        static std::vector<uint32_t> idx;
-        if (!lineMat) {
-            lineMat = std::make_shared<Material>("Hidden/Lines");
-            lineMesh = std::make_shared<Mesh>();
-            lineMesh->name = "gizmo lines";
-            lineMesh->MarkDynamic();
-            lineMesh->SetIndexFormat(IndexFormat::UInt32);
-        }
-        pts.assign(Gizmos::points().begin(), Gizmos::points().end());
-        cols.assign(Gizmos::colors().begin(), Gizmos::colors().end());
-        idx.resize(pts.size());
-        for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<uint32_t>(i);
-        lineMesh->SwapVertices(pts);
-        lineMesh->SwapColors(cols);
-        lineMesh->SwapIndices(idx, MeshTopology::Lines);
-        if (lineMat->shader()) Graphics::DrawMesh(*lineMesh, 0, Mat4(1.0f), *lineMat);
-    }
+    if (Gizmos::enabled() && !s.target) gizmoLines_.Draw();
     RunCommandBuffers(cam, static_cast<int>(CameraEvent::AfterEverything), drawTarget);
+}
 
-    // 4. After the camera rendered.
-    for (size_t i = 0; i < camGo.components().size(); ++i) {
-        Component& c = *camGo.components()[i];
-        if (Callable(c, kCbAfterCameraRender)) c.OnAfterCameraRender();
-    }
-
-    // 5. Post-processing: each hook reads the previous image and writes the next; the last one
-    // writes the camera's target (or the screen).
-    if (!s.hooks.empty()) {
-        std::shared_ptr<RenderTexture> src = screenImage;
-        if (!src) {
-            src = RenderTexture::GetTemporary(target->width(), target->height(), target->depth(),
-                                              target->format());
-            Graphics::Blit(target, src.get());
-        }
-        RenderTexture& finalDst = target ? *target : RenderTexture::Screen();
-        for (size_t i = 0; i < s.hooks.size(); ++i) {
-            bool last = i + 1 == s.hooks.size();
-            std::shared_ptr<RenderTexture> next;
-            if (!last)
-                next = RenderTexture::GetTemporary(src->width(), src->height(), src->depth(),
-                                                   src->format());
-            RenderTexture& dst = last ? finalDst : *next;
-            Graphics::SetRenderTarget(&dst);
-            s.hooks[i]->OnPostProcess(*src, dst);
-            RenderTexture::ReleaseTemporary(src);
-            src = next;
-        }
-    } else if (screenImage) {
+// Each hook reads the previous image and writes the next; the last one writes the camera's
+// target (or the screen).
+void RenderModule::PostProcess(Camera&, Scratch& s) {
+    RenderTexture* target = s.target;
+    std::shared_ptr<RenderTexture> screenImage = std::move(s.screenImage);
+    if (s.postHooks.empty()) {
+        if (!screenImage) return;
         // Drawn aside only for the depth texture: onto the screen it goes.
         Graphics::Blit(screenImage.get(), &RenderTexture::Screen());
         RenderTexture::ReleaseTemporary(screenImage);
+        return;
     }
-
-    // 6. After any camera (a hook may render another camera, or change the hooks).
-    hooks_.Invoke(cam);
-
-    if (s.depthTexture) {
-        RenderTexture::ReleaseTemporary(s.depthTexture);
-        s.depthTexture.reset();
+    std::shared_ptr<RenderTexture> src = screenImage;
+    if (!src) {
+        src = RenderTexture::GetTemporary(target->width(), target->height(), target->depth(),
+                                          target->format());
+        Graphics::Blit(target, src.get());
     }
-    --depth_;
-    gCurrent = previous;
-    // Callbacks may have destroyed the texture that was active before.
-    Graphics::SetRenderTarget(RenderTexture::IsAlive(previousActive) ? previousActive : nullptr);
-    if (previous)
-        Graphics::SetupCamera(previous->worldToCameraMatrix(), previous->projectionMatrix(),
-                              previous->transform().position(), previous->nearClipPlane,
-                              previous->farClipPlane);
+    RenderTexture& finalDst = target ? *target : RenderTexture::Screen();
+    for (size_t i = 0; i < s.postHooks.size(); ++i) {
+        bool last = i + 1 == s.postHooks.size();
+        std::shared_ptr<RenderTexture> next;
+        if (!last)
+            next = RenderTexture::GetTemporary(src->width(), src->height(), src->depth(),
+                                               src->format());
+        RenderTexture& dst = last ? finalDst : *next;
+        Graphics::SetRenderTarget(&dst);
+        s.postHooks[i]->OnPostProcess(*src, dst);
+        RenderTexture::ReleaseTemporary(src);
+        src = next;
+    }
 }
-
 void RenderModule::EndOfFrame() {
     if (!screenshotPath_.empty()) {
         std::string path = screenshotPath_;

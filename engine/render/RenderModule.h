@@ -16,6 +16,7 @@
 
 #include "engine/core/CallbackList.h"
 #include "engine/core/Math.h"
+#include "engine/render/Gizmos.h"
 #include "engine/run/WorldModule.h"
 
 namespace zel {
@@ -80,12 +81,21 @@ private:
         Material* material;
         int subMesh;
     };
+    // Per nesting depth of camera renders (a callback may render another camera).
     struct Scratch {
         std::vector<Renderer*> visible;
         std::vector<DrawItem> opaque, transparent;
-        std::vector<class Component*> hooks;
+        std::vector<class Component*> postHooks;
+        RenderTexture* target = nullptr;             // the camera's, or null for the screen
+        std::shared_ptr<RenderTexture> screenImage;  // drawn aside before reaching the screen
         std::shared_ptr<RenderTexture> depthTexture;
     };
+    // The steps of RenderCamera.
+    void CameraCallbacks(Camera& cam, uint32_t bit);
+    void Cull(Camera& cam, Scratch& s);
+    void BuildDrawLists(Camera& cam, Scratch& s);
+    void DrawScene(Camera& cam, Scratch& s);
+    void PostProcess(Camera& cam, Scratch& s);
     void DrawItems(Camera& cam, std::vector<DrawItem>& items);
     void DrawItem_(Camera& cam, const DrawItem& it, Shader* replacement);
     void RunCommandBuffers(Camera& cam, int event, RenderTexture* target);
@@ -105,7 +115,7 @@ private:
     long frames_ = 0;
     long drawCallsLastFrame_ = 0;
     long drawCallsAtFrameStart_ = 0;
-    std::shared_ptr<Material> depthMaterial_;
+    GizmoLines gizmoLines_;
 };
 
 }  // namespace zel

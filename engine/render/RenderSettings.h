@@ -7,14 +7,17 @@
 
 namespace zel {
 
-class RenderSettings : public Component {
-public:
+// The values, with their defaults (what a scene without the component gets).
+struct RenderEnvironment {
     Color ambientLight{0.25f, 0.25f, 0.28f, 1.0f};
     bool fog = false;
     Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
     float fogStartDistance = 0.0f;
     float fogEndDistance = 300.0f;
+};
 
+class RenderSettings : public Component, public RenderEnvironment {
+public:
     void OnEnable() override;
     void OnDisable() override;
     ~RenderSettings() override;

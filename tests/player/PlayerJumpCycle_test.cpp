@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
+#include "player/FollowBodyPart.h"
 #include "player/StunCollider.h"
 
 using namespace zel;
@@ -34,7 +35,15 @@ TEST(PlayerCombo, SpeedAndTrailsFollowTheCount) {
         EXPECT_EQ(p->GetJumpVelocity(), c.speed);
         for (auto& t : p->trails) EXPECT_EQ(t->activeSelf(), c.trails) << "combo " << c.count;
     }
+    // Lit trails ride on the hands of the animated body, as posed this frame.
     p->UpdateJumpComboCount(4);
+    w.app.Step(kFrame, 3);
+    for (auto& t : p->trails) {
+        auto* f = t->GetComponent<FollowBodyPart>();
+        ASSERT_TRUE(f && f->bodyPartToFollow);
+        EXPECT_EQ(t->transform().position(), f->bodyPartToFollow->position());
+        EXPECT_EQ(f->bodyPartToFollow->gameObject().name.rfind("Hand.", 0), 0u);
+    }
     p->EndGame();
     EXPECT_TRUE(p->isDead);
     EXPECT_FALSE(p->isMove);

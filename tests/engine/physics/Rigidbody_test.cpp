@@ -1,5 +1,6 @@
 // Rigid-body motion: gravity, freezes, drag, kinematic and run-time bodies, interpolation and
 // repeatability.
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -315,4 +316,32 @@ TEST(Rigidbody, BrokenValuesAreRefusedAndTheSimulationGoesOn) {
     EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.05f);
     RaycastHit hit;
     EXPECT_TRUE(Physics::Raycast(app.world(), {0, 5, 0}, {0, -1, 0}, hit));
+}
+
+// Continuous collision leaves predictive contacts between steps; bodies switched off or destroyed
+// together (a ragdoll) must take them along, or tearing down the second reads the first, already
+// freed, through them (the sanitizer build stops there).
+TEST(Rigidbody, BodiesLeavingTogetherLeaveNoContactsBehind) {
+    for (bool destroy : {false, true}) {
+        test::HeadlessApp app;
+        GameObject* pair = app.Create("pair");
+        for (int i = 0; i < 2; ++i) {
+            Rigidbody* b = test::MakeBall(app, "ball", {0, 1.2f * static_cast<float>(i), 0}, 0.5f);
+            b->transform().SetParent(&pair->transform());
+            b->useGravity = false;
+            b->collisionDetectionMode = CollisionDetectionMode::Continuous;
+            b->SetVelocity({0, i ? -40.0f : 40.0f, 0});
+        }
+        app.Step(test::kStep);
+        btDiscreteDynamicsWorld& bullet = app.world().Module<PhysicsWorld>().bullet();
+        ASSERT_GT(bullet.getDispatcher()->getNumManifolds(), 0) << "the fast pair met";
+        if (destroy)
+            app.scene().Destroy(pair);
+        else
+            pair->SetActive(false);
+        app.Step(test::kStep);
+        EXPECT_EQ(bullet.getNumCollisionObjects(), 0);
+        EXPECT_EQ(bullet.getDispatcher()->getNumManifolds(), 0)
+            << (destroy ? "destroyed" : "switched off");
+    }
 }
