@@ -9,6 +9,7 @@
 #include <new>
 
 #include "engine/platform/Screen.h"
+#include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/GlApi.h"
 #include "engine/run/World.h"
 #include "engine/ui/Button.h"
@@ -78,6 +79,7 @@ void BM_OverlayFrameGles(benchmark::State& state) {
         return;
     }
     Screen::SetSize(540, 960);
+    SetGpu(std::make_unique<GlDevice>());
     {
         World world;
         Label* counter = BuildMenu(world);
@@ -95,6 +97,7 @@ void BM_OverlayFrameGles(benchmark::State& state) {
         state.counters["allocs/frame"] =
             static_cast<double>(zel::bench::AllocationCount() - before) / static_cast<double>(frames);
     }
+    SetGpu(nullptr);
     SDL_GL_DeleteContext(ctx);
     SDL_DestroyWindow(win);
 }

@@ -16,31 +16,16 @@
 #include "engine/render/RenderModule.h"
 #include "engine/run/World.h"
 #include "support/AllocationCounter.h"
+#include "support/OffscreenDisplay.h"
 
 namespace {
 
 using namespace zel;
 
-zel::Display& Gpu540x960() {
-    static std::unique_ptr<zel::Display> d = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        DisplayOptions o;
-        o.headless = true;
-        std::string error;
-        auto disp = zel::Display::Create(o, error);
-        if (!disp) {
-            std::fprintf(stderr, "render_bench: %s\n", error.c_str());
-            std::exit(1);
-        }
-        return disp;
-    }();
-    return *d;
-}
-
 struct Scene300 {
     World world;
     Scene300() {
-        Gpu540x960();
+        bench::OffscreenDisplay("render_bench");
         Scene& s = world.scene();
         GameObject* cam = s.CreateGameObject("Camera");
         cam->transform().SetPosition({0, 0, -30});

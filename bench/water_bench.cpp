@@ -23,28 +23,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "support/AllocationCounter.h"
+#include "support/OffscreenDisplay.h"
 #include "water/LiquidSampleCamera.h"
 #include "water/LiquidSimulator.h"
 
 namespace {
 
 using namespace zel;
-
-Display& OffscreenGpu() {
-    static std::unique_ptr<Display> d = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        DisplayOptions o;
-        o.headless = true;
-        std::string error;
-        auto disp = Display::Create(o, error);
-        if (!disp) {
-            std::fprintf(stderr, "water_bench: %s\n", error.c_str());
-            std::exit(1);
-        }
-        return disp;
-    }();
-    return *d;
-}
 
 // A water of 8 × 8 units on a size² simulation, a ball-sized stamp queued every step.
 struct Water {
@@ -55,7 +40,7 @@ struct Water {
     Mat4 at = glm::scale(glm::translate(Mat4(1.0f), Vec3(1, 0, -1)), Vec3(0.8f));
 
     explicit Water(int size) {
-        OffscreenGpu();
+        bench::OffscreenDisplay("water_bench");
         const std::string text =
             R"({"objects": [{"name": "Water", "components": [{"type": "LiquidSimulator",
             "geometryCellSize": 0.1, "liquidWidth": 8, "liquidLength": 8, "liquidDepth": 2,

@@ -3,14 +3,16 @@
 
     tools/make_screenshots.py [path/to/zelvora]
 
-The main menu is the first frames of a fresh start. The settings panel is a replay of one tap
-on the settings button. The in-game, win and loss screens come from one run of the built-in
-bot (--autoplay --record): its recorded taps say when each level ended, and replaying the
-recording up to a frame shows that moment again, frame for frame.
+The main menu is the first frames of a fresh start, the settings panel a replay of one tap on
+the settings button. The in-game and win screens come from a recorded run of the built-in bot
+(--autoplay --record), replayed up to the moment wanted; the loss screen from a replay of rough
+swipes on level 15.
 """
+import random
 import subprocess
 import sys
 import tempfile
+import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -33,17 +35,48 @@ def version(exe):
     return out.split()[-1]
 
 
-def write_replay(path, exe, frames, taps):
-    """A replay of mouse taps: each (frame, x, y) presses there and releases a frame later.
-    Positions are pixels from the lower-left corner of a 540 x 960 screen."""
+def write_replay(path, exe, frames, taps, drags=()):
+    """A replay of mouse taps and drags. Each tap (frame, x, y) presses there and releases a
+    frame later; each drag is a list of (frame, x, y), pressed at the first and released at the
+    last. Positions are pixels from the lower-left corner of a 540 x 960 screen."""
+    events = []
+    for frame, x, y in taps:
+        events += [(frame, "down", x, y), (frame + 1, "up", x, y)]
+    for path_ in drags:
+        events.append((path_[0][0], "down", path_[0][1], path_[0][2]))
+        events += [(f, "move", x, y) for f, x, y in path_[1:-1]]
+        events.append((path_[-1][0], "up", path_[-1][1], path_[-1][2]))
+    events.sort(key=lambda e: e[0])
     text = "zelvora-replay 1\n"
     text += f"program {version(exe)}\nscene game\nseed {SEED}\nscreen {WIDTH} {HEIGHT}\n"
     text += f"frames {frames}\nt 1 {FRAME:.9g}\n"
-    for frame, x, y in taps:
-        text += f"e {frame} down mouse 0 0 0 {x} {y}\n"
-        text += f"e {frame + 1} up mouse 0 0 0 {x} {y}\n"
+    for frame, kind, x, y in events:
+        text += f"e {frame} {kind} mouse 0 0 0 {x} {y}\n"
     text += "check %016x\n" % fnv1a(text.encode())
     Path(path).write_text(text)
+
+
+def rough_drags(first, last, seed):
+    """Sideways swipes of random length and speed, as a careless player makes them."""
+    rnd = random.Random(seed)
+    drags, f = [], first
+    while f < last:
+        x, dx, n = rnd.choice([100, 440]), rnd.choice([-1, 1]) * rnd.randint(4, 14), rnd.randint(10, 50)
+        path_ = [(f, x, 384)]
+        for k in range(1, n + 1):
+            x = max(5, min(535, x + dx))
+            path_.append((f + k, x, 384))
+        drags.append(path_)
+        f += n + rnd.randint(5, 60)
+    return drags
+
+
+def stored_level(data, level):
+    """A preferences file that starts the game at `level` (counted from 0)."""
+    values = '{"AUDIO":1,"LevelNumber":%d,"TotalGold":0}' % level
+    Path(data, "prefs.json").write_text(
+        '{"format":"zelvora-prefs","version":1,"values":%s,"crc32":"%08x"}\n'
+        % (values, zlib.crc32(values.encode())))
 
 
 def run(exe, data, *args):
@@ -54,8 +87,10 @@ def run(exe, data, *args):
     return done.stdout
 
 
-def shot(exe, name, *args):
+def shot(exe, name, *args, level=None):
     with tempfile.TemporaryDirectory() as data:
+        if level is not None:
+            stored_level(data, level)
         run(exe, data, "--screenshot", DOCS / name, *args)
     print("wrote", DOCS / name)
 
@@ -66,7 +101,7 @@ def taps_of(recording):
     for line in Path(recording).read_text().splitlines():
         w = line.split()
         if w and w[0] == "e" and w[2] == "down":
-            out.append((int(w[1]), float(w[8]), float(w[9])))
+            out.append((int(w[1]), float(w[7]), float(w[8])))
     return out
 
 
@@ -81,29 +116,26 @@ def main():
         write_replay(tmp / "settings.replay", exe, 80, [(40, 55, 905)])
         shot(exe, "game-settings.png", "--replay", tmp / "settings.replay")
 
-        # One long bot run, recorded; its taps after the first start are end-screen buttons.
+        # A bot run, recorded: its taps on the end screens' button (bottom middle) say when
+        # each level was won; replaying the recording up to a frame shows that moment again.
         rec = tmp / "bot.replay"
         with tempfile.TemporaryDirectory() as data:
             log = run(exe, data, "--null-renderer", "--autoplay", "--seed", SEED,
-                      "--frames", 60 * 60 * 6, "--record", rec)
+                      "--frames", 60 * 30, "--record", rec)
         results = [l for l in log.splitlines() if l.startswith("level ")]
         taps = taps_of(rec)
-        # Taps on the end screens' button (bottom middle); the others are starts.
-        ends = [t for t in taps if abs(t[1] - WIDTH / 2) < 160 and t[2] < 380]
-        outcome = [("won" in r) for r in results]
-        if not ends or len(outcome) < len(ends):
-            sys.exit("the bot's run ended no level:\n" + log)
-        win = next((e for e, won in zip(ends, outcome) if won), None)
-        loss = next((e for e, won in zip(ends, outcome) if not won), None)
-        if win:
-            # Half a second before the next-level tap: the win screen is up, the camera moving.
-            shot(exe, "game-win.png", "--replay", rec, "--frames", win[0] - 30)
-            # Two seconds before the finish: the character on its way down, combo showing.
-            start = max(t[0] for t in taps if t[0] < win[0] - 60)
-            shot(exe, "game-play.png", "--replay", rec,
-                 "--frames", max(start + 120, win[0] - 90 - 60 * 3))
-        if loss:
-            shot(exe, "game-lose.png", "--replay", rec, "--frames", loss[0] - 30)
+        starts = [t[0] for t in taps if abs(t[1] - WIDTH / 2) < 2 and abs(t[2] - HEIGHT / 2) < 2]
+        ends = [t[0] for t in taps if abs(t[1] - WIDTH / 2) < 2 and t[2] < 380]
+        if not results or "won" not in results[0] or not ends:
+            sys.exit("the bot did not win the first level:\n" + log)
+        # Half a second before the next-level tap the win screen is up and the camera moving.
+        shot(exe, "game-win.png", "--replay", rec, "--frames", ends[0] - 30)
+        # Mid-way down the first tower, a combo showing.
+        shot(exe, "game-play.png", "--replay", rec, "--frames", (starts[0] + ends[0] - 90) // 2 + 60)
+
+        # Level 15, swiped at carelessly: a stunned character is thrown off past the finish.
+        write_replay(tmp / "lose.replay", exe, 1500, [(30, 270, 480)], rough_drags(60, 1440, 0))
+        shot(exe, "game-lose.png", "--replay", tmp / "lose.replay", level=14)
         for r in results:
             print(r)
 

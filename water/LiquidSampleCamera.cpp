@@ -105,15 +105,7 @@ bool LiquidSampleCamera::IsBoundsInCamera(const Bounds& bounds, const Camera& ca
 }
 
 int LiquidSampleCamera::ComputeOutCode(const Vec4& pos, const Mat4& projection) {
-    const Vec4 v = projection * pos;
-    int code = 0;
-    if (v.x < -v.w) code |= 1;
-    if (v.x > v.w) code |= 2;
-    if (v.y < -v.w) code |= 4;
-    if (v.y > v.w) code |= 8;
-    if (v.z < -v.w) code |= 16;
-    if (v.z > v.w) code |= 32;
-    return code;
+    return math::ClipOutCode(projection * pos);
 }
 
 void LiquidSampleCamera::OnAfterCameraRender() {

@@ -146,6 +146,11 @@ float MoveTowards(float current, float target, float maxDelta) {
     return current + (target > current ? maxDelta : -maxDelta);
 }
 
+int ClipOutCode(const Vec4& v) {
+    return (v.x < -v.w ? 1 : 0) | (v.x > v.w ? 2 : 0) | (v.y < -v.w ? 4 : 0) |
+           (v.y > v.w ? 8 : 0) | (v.z < -v.w ? 16 : 0) | (v.z > v.w ? 32 : 0);
+}
+
 bool Approximately(float a, float b) {
     return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 1e-6f * 8.0f);
 }

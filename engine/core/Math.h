@@ -88,6 +88,9 @@ float DeltaAngle(float current, float target);
 float Repeat360(float degrees);
 float MoveTowards(float current, float target, float maxDelta);
 bool Approximately(float a, float b);
+// Which clip planes a clip-space point lies outside: 1, 2 for x < −w, x > w; 4, 8 for y;
+// 16, 32 for z. A point on a plane is inside.
+int ClipOutCode(const Vec4& clip);
 
 }  // namespace math
 }  // namespace zel

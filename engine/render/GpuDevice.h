@@ -88,9 +88,6 @@ public:
     virtual bool CopyRenderTarget(uint32_t /*srcFbo*/, uint32_t /*dstFbo*/, int /*w*/, int /*h*/) {
         return false;
     }
-    // Other code (the interface overlay) may have changed GL state behind the device's back:
-    // forget what it believes is bound and set its baseline again.
-    virtual void ResetState() {}
 
     GpuStats stats;
     GpuCaps caps;

@@ -42,15 +42,7 @@ bool BoxVisible(const Bounds& b, const Mat4& vp) {
     for (int i = 0; i < 8; ++i) {
         Vec4 p(c.x + ((i & 1) ? e.x : -e.x), c.y + ((i & 2) ? e.y : -e.y),
                c.z + ((i & 4) ? e.z : -e.z), 1.0f);
-        Vec4 v = vp * p;
-        int code = 0;
-        if (v.x < -v.w) code |= 1;
-        if (v.x > v.w) code |= 2;
-        if (v.y < -v.w) code |= 4;
-        if (v.y > v.w) code |= 8;
-        if (v.z < -v.w) code |= 16;
-        if (v.z > v.w) code |= 32;
-        all &= code;
+        all &= math::ClipOutCode(vp * p);
         if (!all) return true;
     }
     return all == 0;
@@ -174,7 +166,6 @@ void RenderModule::SetupEnvironment() {
 
 void RenderModule::Render() {
     drawCallsAtFrameStart_ = Gpu().stats.drawCalls;
-    Gpu().ResetState();
     if (display_) display_->SyncSize();
     SetupEnvironment();
     // The screen starts black, so a frame without screen cameras still shows a clean overlay.

@@ -1,8 +1,6 @@
 // Interface layout, pointer routing and the overlay pass.
 #include "engine/ui/UiModule.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/GpuDevice.h"
 #include "engine/run/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -208,13 +207,12 @@ void UiModule::Input() {
 }
 
 void UiModule::RenderOverlay() {
-    // No GPU context (null renderer, logic tests): nothing to draw into.
-    SDL_GLContext ctx = SDL_GL_GetCurrentContext();
-    if (!ctx) return;
+    // No GPU (null renderer, logic tests): nothing to draw into.
+    if (Gpu().isNull()) return;
     Collect();
     if (items_.empty()) return;
     if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
-    renderer_->Draw(items_, font(), heldButton(), ctx, Screen::width(), Screen::height());
+    renderer_->Draw(items_, font(), heldButton(), Screen::width(), Screen::height());
 }
 
 }  // namespace zel

@@ -1,5 +1,5 @@
-// GLES 3 drawing of the interface: one small shader, one streamed vertex buffer, the glyph
-// atlas and sprite textures. Draws into whatever framebuffer is bound.
+// Drawing of the interface through the GPU device: one small program, one streamed mesh, the
+// glyph atlas and sprite textures, into the screen's framebuffer.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/GpuDevice.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UiModule.h"
 
@@ -22,43 +23,40 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    // `context` identifies the GL context; GL objects are rebuilt when it changes.
     // `held`: the button drawn with its pressed tint, or null.
     void Draw(const std::vector<UiModule::Item>& items, const Font* font, const Button* held,
-              void* context, int width, int height);
+              int width, int height);
 
 private:
-    struct Vertex {
-        float x, y, u, v;
-        float r, g, b, a;
-    };
     enum Kind : int { kSolid = 0, kRgba = 1, kAlpha = 2 };
     struct Batch {
-        unsigned texture;
+        uint32_t texture;
         Kind kind;
-        int first, count;
+        int first, count;  // indices
     };
     struct SpriteTexture {
         std::weak_ptr<Sprite> sprite;
-        unsigned texture = 0;
+        uint32_t texture = 0;
         uint64_t version = 0;
     };
 
-    bool Init(void* context);
+    bool Init();
     void Release();
-    void Quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, unsigned tex, Kind kind);
-    unsigned FontTexture(const Font& font);
-    unsigned SpriteTex(const std::shared_ptr<Sprite>& s);
+    void Quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, uint32_t tex, Kind kind);
+    uint32_t FontTexture(const Font& font);
+    uint32_t SpriteTex(const std::shared_ptr<Sprite>& s);
+    uint32_t Upload(int w, int h, const uint8_t* rgba, uint32_t old);
 
-    void* context_ = nullptr;
+    uint32_t generation_ = 0;  // of the device the handles below belong to
     bool failed_ = false;
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0;
+    uint32_t program_ = 0, mesh_ = 0;
     int uScreen_ = -1, uKind_ = -1, uTex_ = -1;
-    size_t vboBytes_ = 0;
-    unsigned fontTex_ = 0;
+    uint32_t fontTex_ = 0;
     const Font* fontUploaded_ = nullptr;
     std::unordered_map<const Sprite*, SpriteTexture> sprites_;
-    std::vector<Vertex> vertices_;
+    std::vector<float> vertices_;  // in the device's vertex layout
+    std::vector<uint32_t> indices_;
+    std::vector<uint8_t> upload_;  // the atlas widened to RGBA
     std::vector<Batch> batches_;
     std::vector<GlyphQuad> glyphs_;
 };

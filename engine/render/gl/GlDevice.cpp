@@ -89,7 +89,7 @@ GLuint Compile(GLenum type, const std::string& src, std::string& error) {
 GlDevice::GlDevice() {
     std::string error;
     if (!gl::Load(error)) Log::Error(error);  // Display checks first; tests build devices too
-    ResetState();
+    SetBaseline();
     anisoExt_ = gl::HasExtension("GL_EXT_texture_filter_anisotropic");
     if (anisoExt_) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso_);
     // GLES 3.0 samples float textures but draws into them only with these extensions.
@@ -513,7 +513,7 @@ void GlDevice::Flush() {
     glFinish();
 }
 
-void GlDevice::ResetState() {
+void GlDevice::SetBaseline() {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glFrontFace(GL_CW);  // our front faces are clockwise on screen

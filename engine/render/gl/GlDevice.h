@@ -42,9 +42,10 @@ public:
     bool ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) override;
     void Flush() override;
     bool CopyRenderTarget(uint32_t srcFbo, uint32_t dstFbo, int w, int h) override;
-    void ResetState() override;
 
 private:
+    // The state every draw assumes, set once: everything else goes through the device.
+    void SetBaseline();
     struct MeshBuffers {
         uint32_t vao = 0, vbo = 0, ibo = 0;
         size_t vboBytes = 0, iboBytes = 0;

@@ -90,3 +90,14 @@ TEST(Math, SlerpAndNlerpMeetHalfWay) {
     EXPECT_NEAR(math::ToEuler(math::Slerp(a, b, 0.5f)).y, 45.0f, 1e-3f);
     EXPECT_NEAR(math::ToEuler(math::Nlerp(a, b, 0.5f)).y, 45.0f, 1e-3f);
 }
+
+TEST(Math, ClipOutCodesNameThePlanesAPointIsOutside) {
+    struct Case {
+        Vec4 clip;
+        int code;
+    } cases[] = {{{0, 0, 0, 1}, 0},  {{1, -1, 1, 1}, 0}, {{-2, 0, 0, 1}, 1},
+                 {{2, 0, 0, 1}, 2},  {{0, -2, 0, 1}, 4}, {{0, 2, 0, 1}, 8},
+                 {{0, 0, -2, 1}, 16}, {{0, 0, 2, 1}, 32}, {{3, 3, 3, 1}, 2 | 8 | 32},
+                 {{0, 0, 0, -1}, 63}};
+    for (const Case& c : cases) EXPECT_EQ(math::ClipOutCode(c.clip), c.code);
+}

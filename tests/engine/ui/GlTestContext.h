@@ -1,4 +1,5 @@
-// A hidden window with a GLES 3 context on SDL's offscreen driver, for tests that read pixels.
+// A hidden window with a GLES 3 context on SDL's offscreen driver and the GPU device on it, for
+// tests that read pixels.
 #pragma once
 
 #include <SDL.h>
@@ -7,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/gl/GlApi.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/gl/GlApi.h"
+#include "engine/render/gl/GlDevice.h"
 
 namespace zel::test {
 
@@ -42,9 +44,11 @@ public:
         }
         Screen::SetSize(w, h);
         glViewport(0, 0, w, h);
+        SetGpu(std::make_unique<GlDevice>());  // the interface draws through the device
     }
     ~GlTestContext() {
         if (ctx_) {
+            SetGpu(nullptr);  // its handles die with the context
             SDL_GL_MakeCurrent(window_, nullptr);
             SDL_GL_DeleteContext(ctx_);
         }
