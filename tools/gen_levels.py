@@ -195,7 +195,7 @@ def plan_design(rng, d, layout):
     else:
         tight = layout.endswith("tight")
         n = 18 if tight else 15
-        gap = 2.4 if tight else 2.7
+        gap = 2.6 if tight else 2.7
         swing = 150.0 if tight else 120.0
         height = FIRST_CLEARANCE + gap * (n - 1)
         # Swinging back and forth while drifting round the tower, so that a trampoline two

@@ -17,6 +17,10 @@
 namespace zel {
 namespace {
 
+// Contact manifolds and pair algorithms kept ready; beyond these Bullet allocates one by one.
+constexpr int kManifoldPool = 256;
+constexpr int kAlgorithmPool = 256;
+
 // Solid shapes closer than this count as touching (Bullet keeps points up to its breaking
 // threshold, 0.02, and a resting contact hovers around zero).
 constexpr float kContactOffset = 0.01f;
@@ -215,7 +219,13 @@ struct PhysicsWorld::Impl {
     ~Impl() { DestroyAll(); }
 
     void CreateBullet() {
-        config = std::make_unique<btDefaultCollisionConfiguration>();
+        // Pools sized for a game scene (a ragdoll, trampolines and a tower's obstacles touch a
+        // few dozen pairs at once); Bullet's defaults clear 4 MiB at every world creation, and
+        // a pool that runs out only falls back to the heap.
+        btDefaultCollisionConstructionInfo pools;
+        pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
+        pools.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
+        config = std::make_unique<btDefaultCollisionConfiguration>(pools);
         dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
         // Kinematic statics meeting each other is expected here; no console warning for it.
         dispatcher->setDispatcherFlags(dispatcher->getDispatcherFlags() |
