@@ -191,6 +191,15 @@ void BM_PhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
 
+// What every scene with physics pays once: the simulation world made and torn down.
+void BM_PhysicsWorldCreate(benchmark::State& state) {
+    for (auto _ : state) {
+        zel::World world;
+        benchmark::DoNotOptimize(&world.Module<zel::PhysicsWorld>());
+    }
+}
+BENCHMARK(BM_PhysicsWorldCreate)->Unit(benchmark::kMicrosecond);
+
 // A landing's switches: a trampoline's triggers off, its spring onto the default layer, and
 // back at take-off; each switch is seen at the next step.
 void BM_TrampolineToggleStep(benchmark::State& state) {

@@ -1,3 +1,4 @@
+// Registration of the obstacle marker.
 #include "tower/Obstacle.h"
 
 #include "engine/scene/TypeRegistry.h"

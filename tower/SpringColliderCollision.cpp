@@ -1,3 +1,4 @@
+// The limp player's take-off from a loaded spring, locked for half a second after each.
 #include "tower/SpringColliderCollision.h"
 
 #include "engine/physics/Collider.h"

@@ -1,3 +1,5 @@
+// Tower: building what hangs on the tower, turning it by drag, push and centring, and the visit
+// marks and ring colours of all its trampolines.
 #include "tower/Tower.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The tower's generated meshes and their registration as "procedural:<name>".
 #include "tower/TowerMeshes.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Registration of the stun-object marker.
 #include "tower/TowerObject.h"
 
 #include "engine/scene/TypeRegistry.h"

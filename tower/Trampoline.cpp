@@ -1,3 +1,4 @@
+// A trampoline's visit and its ring colour.
 #include "tower/Trampoline.h"
 
 #include "engine/anim/Animator.h"

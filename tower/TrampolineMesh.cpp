@@ -1,3 +1,4 @@
+// The spring's two states, its take-off kick, and the cloth's dip after the spring.
 #include "tower/TrampolineMesh.h"
 
 #include "engine/anim/Animator.h"

@@ -1,3 +1,4 @@
+// Registration of the trampoline animation's event receivers.
 #include "tower/TrampolineThrower.h"
 
 #include "engine/scene/TypeRegistry.h"

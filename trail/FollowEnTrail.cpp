@@ -52,38 +52,66 @@ void FollowEnTrail::LateUpdate() {
         s.deltaDistance = glm::distance(s.position, last.position);
         s.deltaTime = s.time - last.time;
     }
+    SyncSums();
     positionHistory.push_back(s);
+    timeSum_.push_back((timeSum_.empty() ? 0.0 : timeSum_.back()) + double(s.deltaTime));
+    distanceSum_.push_back((distanceSum_.empty() ? 0.0 : distanceSum_.back()) +
+                           double(s.deltaDistance));
 
+    // Clients added or removed by hand start their search at the oldest segment.
+    cursors_.resize(clients.size(), 1);
+    reservedCursors_.resize(reserved_.size(), 1);
     size_t firstNeeded = positionHistory.size() - 1;
-    for (const FollowClient& c : clients) {
+    for (size_t i = 0; i < clients.size(); ++i) {
         // A destroyed client is never placed again and holds no history.
-        GameObject* go = c.client.get();
+        GameObject* go = clients[i].client.get();
         if (!go) continue;
-        firstNeeded = std::min(firstNeeded, Walk(c, &go->transform()));
+        firstNeeded = std::min(firstNeeded, Walk(clients[i], cursors_[i], &go->transform()));
     }
-    for (const FollowClient& c : reserved_) firstNeeded = std::min(firstNeeded, Walk(c, nullptr));
+    for (size_t i = 0; i < reserved_.size(); ++i)
+        firstNeeded = std::min(firstNeeded, Walk(reserved_[i], reservedCursors_[i], nullptr));
     Trim(firstNeeded);
 }
 
-size_t FollowEnTrail::Walk(const FollowClient& c, Transform* target) const {
+void FollowEnTrail::SyncSums() {
+    if (timeSum_.size() == positionHistory.size()) return;
+    // The history was changed from outside: sum it again.
+    timeSum_.clear();
+    distanceSum_.clear();
+    double t = 0, d = 0;
+    for (const PositionInTime& p : positionHistory) {
+        timeSum_.push_back(t += double(p.deltaTime));
+        distanceSum_.push_back(d += double(p.deltaDistance));
+    }
+}
+
+size_t FollowEnTrail::Walk(const FollowClient& c, size_t& cursor, Transform* target) const {
     const size_t n = positionHistory.size();
     if (n < 2) return 0;
-    size_t k = n - 1;
-    float r = c.entrail;
-    for (;;) {
-        const PositionInTime& s = positionHistory[k];
-        float d = c.followType == FollowType::TIME ? s.deltaTime : s.deltaDistance;
-        if (r <= d) {
-            float f = d > 0 ? math::Clamp01(r / d) : 0.0f;
-            const Vec3& newer = s.position;
-            const Vec3& older = positionHistory[k - 1].position;
-            if (target) target->SetPosition(newer + (older - newer) * f);
-            return k - 1;
+    const std::vector<double>& sum = c.followType == FollowType::TIME ? timeSum_ : distanceSum_;
+    const double newest = sum[n - 1];
+    const double lag = c.entrail;
+    // The segment ending at sample k holds the point `lag` back when the path from sample k-1
+    // to the newest is at least that long; the newest such k is the one.
+    auto reaches = [&](size_t k) { return newest - sum[k - 1] >= lag; };
+    size_t k = std::clamp<size_t>(cursor, 1, n - 1);
+    if (!reaches(k)) {
+        while (k > 1 && !reaches(k)) --k;
+        if (!reaches(k)) {
+            cursor = 1;
+            return 0;  // the lag reaches past the history: leave the client
         }
-        r -= d;
-        if (k - 1 < 1) return 0;  // the lag reaches past the history: leave the client
-        --k;
     }
+    while (k + 1 < n && reaches(k + 1)) ++k;
+    cursor = k;
+    const PositionInTime& s = positionHistory[k];
+    const float d = c.followType == FollowType::TIME ? s.deltaTime : s.deltaDistance;
+    const float r = static_cast<float>(lag - (newest - sum[k]));
+    const float f = d > 0 ? math::Clamp01(r / d) : 0.0f;
+    const Vec3& newer = s.position;
+    const Vec3& older = positionHistory[k - 1].position;
+    if (target) target->SetPosition(newer + (older - newer) * f);
+    return k - 1;
 }
 
 // Why dropping old samples changes no placement: the walk starts at the newest sample and only
@@ -100,8 +128,12 @@ size_t FollowEnTrail::Walk(const FollowClient& c, Transform* target) const {
 void FollowEnTrail::Trim(size_t firstNeeded) {
     const size_t live = positionHistory.size() - firstNeeded;
     if (firstNeeded < kTrimSlack || firstNeeded < live) return;
-    positionHistory.erase(positionHistory.begin(),
-                          positionHistory.begin() + static_cast<std::ptrdiff_t>(firstNeeded));
+    const auto cut = static_cast<std::ptrdiff_t>(firstNeeded);
+    positionHistory.erase(positionHistory.begin(), positionHistory.begin() + cut);
+    timeSum_.erase(timeSum_.begin(), timeSum_.begin() + cut);
+    distanceSum_.erase(distanceSum_.begin(), distanceSum_.begin() + cut);
+    for (auto* list : {&cursors_, &reservedCursors_})
+        for (size_t& k : *list) k = k > firstNeeded ? k - firstNeeded : 1;
 }
 
 ZEL_COMPONENT(FollowEnTrail) {

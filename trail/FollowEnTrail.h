@@ -53,12 +53,18 @@ public:
 
 private:
     void AddClient(GameObject* client, FollowType type, float entrail);
-    // Walks the history back from the newest sample by `c.entrail`; moves `target` when it
-    // is not null. Returns the oldest sample index the walk read (0 when it ran out).
-    size_t Walk(const FollowClient& c, Transform* target) const;
+    // Finds the segment `c.entrail` back from the newest sample, starting the search at
+    // `cursor` (the segment found last frame: with each new sample it can only move towards
+    // the newest one, so a frame costs the few samples it moved); moves `target` when it is
+    // not null. Returns the oldest sample index the walk read (0 when it ran out).
+    size_t Walk(const FollowClient& c, size_t& cursor, Transform* target) const;
     void Trim(size_t firstNeeded);
+    // Sums of the deltas from the oldest sample up to each one, kept beside the history.
+    void SyncSums();
 
     std::vector<FollowClient> reserved_;
+    std::vector<double> timeSum_, distanceSum_;
+    std::vector<size_t> cursors_, reservedCursors_;
 };
 
 }  // namespace zel

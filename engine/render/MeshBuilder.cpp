@@ -1,3 +1,4 @@
+// MeshBuilder: vertices, winding and the finished mesh.
 #include "engine/render/MeshBuilder.h"
 
 #include <utility>

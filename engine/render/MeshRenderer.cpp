@@ -10,7 +10,11 @@
 namespace zel {
 
 Mesh* MeshRenderer::drawMesh() {
-    auto* f = GetComponent<MeshFilter>();
+    MeshFilter* f = filter_.get();
+    if (!f) {
+        f = GetComponent<MeshFilter>();
+        filter_ = f;
+    }
     return f ? f->sharedMesh().get() : nullptr;
 }
 

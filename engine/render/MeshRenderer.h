@@ -2,13 +2,20 @@
 // the last one repeats).
 #pragma once
 
+#include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Object.h"
 
 namespace zel {
 
 class MeshRenderer : public Renderer {
 public:
     Mesh* drawMesh() override;
+
+private:
+    // The filter found last time: looked up again only once it is gone (a lookup per draw
+    // walked the components with a dynamic_cast each).
+    Ref<MeshFilter> filter_;
 };
 
 }  // namespace zel

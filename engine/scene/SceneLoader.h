@@ -10,6 +10,9 @@
 // Only "name" is required. A reference to an object or component of the same file is
 // {"ref": "id"} or {"ref": "path/of/names"} (in a scene from a root's name, in a template from
 // below the root); assets and templates are content paths ("templates/player.json").
+// Limits (refused with an error, never by running out of stack): ContentFile::kMaxNesting,
+// SceneParser::kMaxObjects and kMaxDepth, numbers within a 32-bit float, and
+// kMaxInstantiateDepth (Template.h) for copies made while copies are created.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,5 @@
-// The finish: a win zone on its top and a fail zone under it, with nothing solid between, so a
-// character that does not win there falls on into the fail zone.
+// The finish: a win zone on its top and nothing solid under it, so a character that does not win
+// there falls on (into the game scene's fail zone).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +20,7 @@ struct TriggerLog : Component {
 
 }  // namespace
 
-TEST(Finish, ABodyThatDoesNotWinFallsThroughIntoTheFailZone) {
+TEST(Finish, ABodyThatDoesNotWinFallsOnThroughThePlatform) {
     test::TowerTestWorld w;
     GameObject* finish = Instantiate(w.app.world(), *w.TemplateFile("templates/Finish.json"),
                                      {0, 10, 0}, Quat(1, 0, 0, 0));
@@ -33,5 +33,5 @@ TEST(Finish, ABodyThatDoesNotWinFallsThroughIntoTheFailZone) {
     auto* log = ball->AddComponent<TriggerLog>();
     w.app.RunFor(2.0f, 0.02f);
     EXPECT_LT(ball->transform().position().y, 5.0f) << "the platform holds nothing up";
-    EXPECT_EQ(log->entered, (std::vector<std::string>{"WinZone", "FailZone"}));
+    EXPECT_EQ(log->entered, (std::vector<std::string>{"WinZone"}));
 }

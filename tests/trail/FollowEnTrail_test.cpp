@@ -33,22 +33,26 @@ void ExpectVec(const Vec3& a, const Vec3& b, float eps = 1e-6f) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-// The placement over a history that was never trimmed, for comparison.
+// The placement over a history that was never trimmed, for comparison: the newest segment
+// whose start lies at least the lag back along the path (lengths summed from the first sample).
 bool PlaceOnFullHistory(const std::vector<PositionInTime>& h, const FollowClient& c, Vec3& out) {
     if (h.size() < 2) return false;
-    size_t k = h.size() - 1;
-    float r = c.entrail;
-    for (;;) {
-        float d = c.followType == FollowType::TIME ? h[k].deltaTime : h[k].deltaDistance;
-        if (r <= d) {
-            float f = d > 0 ? math::Clamp01(r / d) : 0.0f;
-            out = h[k].position + (h[k - 1].position - h[k].position) * f;
-            return true;
-        }
-        r -= d;
-        if (k - 1 < 1) return false;
-        --k;
+    auto delta = [&](size_t i) {
+        return c.followType == FollowType::TIME ? h[i].deltaTime : h[i].deltaDistance;
+    };
+    std::vector<double> sum;
+    double total = 0;
+    for (size_t i = 0; i < h.size(); ++i) sum.push_back(total += double(delta(i)));
+    const double newest = sum.back();
+    for (size_t k = h.size() - 1; k >= 1; --k) {
+        if (newest - sum[k - 1] < double(c.entrail)) continue;
+        const float r = static_cast<float>(double(c.entrail) - (newest - sum[k]));
+        const float d = delta(k);
+        const float f = d > 0 ? math::Clamp01(r / d) : 0.0f;
+        out = h[k].position + (h[k - 1].position - h[k].position) * f;
+        return true;
     }
+    return false;
 }
 
 // The demo's set-up on plain objects (no meshes or colliders, so 100,000 frames stay quick):

@@ -123,6 +123,25 @@ TEST(RenderCallbacks, ReplacementCameraCullsObjectsItHasNoPassFor) {
     EXPECT_EQ(gOrder.size(), 2u);
 }
 
+// The renderer keeps the filter it found; once that filter is gone it finds the new one.
+TEST(MeshRendererFilter, ADestroyedFilterIsReplacedByTheNextOne) {
+    HeadlessApp app;
+    GameObject* go = app.Create("mesh");
+    auto first = std::make_shared<Mesh>(), second = std::make_shared<Mesh>();
+    auto* renderer = go->AddComponent<MeshRenderer>();
+    EXPECT_EQ(renderer->drawMesh(), nullptr);  // none yet
+    auto* filter = go->AddComponent<MeshFilter>();
+    filter->SetSharedMesh(first);
+    EXPECT_EQ(renderer->drawMesh(), first.get());
+    filter->SetSharedMesh(second);
+    EXPECT_EQ(renderer->drawMesh(), second.get());
+    app.scene().Destroy(filter);
+    app.Step();
+    EXPECT_EQ(renderer->drawMesh(), nullptr);
+    go->AddComponent<MeshFilter>()->SetSharedMesh(first);
+    EXPECT_EQ(renderer->drawMesh(), first.get());
+}
+
 TEST(BlendShapes, WeightsArePercentAndUnclamped) {
     auto mesh = std::make_shared<Mesh>();
     mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
