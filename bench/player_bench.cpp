@@ -17,6 +17,7 @@
 #include "game/M_Level.h"
 #include "player/Player.h"
 #include "support/AllocationCounter.h"
+#include "support/SpiralTower.h"
 #include "tower/Tower.h"
 
 namespace {
@@ -50,19 +51,8 @@ struct PlayerBeside40 {
         player = Instantiate(world, *playerTpl)->GetComponent<Player>();
         level->currentPlayer = player;
 
-        std::string placements;
-        for (int i = 0; i < kTrampolines; ++i)
-            placements += (i ? ", [" : "[") + std::to_string(78.0f - 1.9f * i) + ", " +
-                          std::to_string((180 + 47 * i) % 360) + "]";
-        std::string text = R"({"name": "T", "components": [{"type": "Tower",
-          "body": {"ref": "Column"}, "trampolinesParent": {"ref": "Parent"},
-          "finishPrefab": "templates/Finish.json", "trampolinePrefab": "templates/Trampoline.json",
-          "trampolineTransforms": [)" +
-                           placements + R"(]}],
-          "children": [{"name": "Column", "transform": {"position": [0, 120, 0], "scale": [4, 40, 4]},
-                        "components": [{"type": "MeshFilter", "mesh": "procedural:towerColumn"}]},
-                       {"name": "Parent", "transform": {"position": [0, 80, 0]}}]})";
-        auto tpl = Template::FromText(world, text, "bench_tower.json", error);
+        auto tpl = Template::FromText(world, bench::SpiralTowerText(kTrampolines),
+                                      "bench_tower.json", error);
         if (!tpl) throw std::runtime_error(error);
         level->currentTower = Instantiate(world, *tpl)->GetComponent<Tower>();
         world.Frame(kFrame);  // the player's start: placed over the first trampoline

@@ -14,6 +14,7 @@
 #include "game/M_Level.h"
 #include "player/Player.h"
 #include "support/AllocationCounter.h"
+#include "support/SpiralTower.h"
 #include "tower/Tower.h"
 #include "tower/Trampoline.h"
 #include "tower/TrampolineMesh.h"
@@ -44,20 +45,9 @@ struct TurningTower {
         player->isMove = true;
         level->currentPlayer = player;
 
-        std::string placements;
-        for (int i = 0; i < kTrampolines; ++i)
-            placements += (i ? ", [" : "[") + std::to_string(78.0f - 1.9f * i) + ", " +
-                          std::to_string((180 + 47 * i) % 360) + "]";
-        std::string text = R"({"name": "T", "components": [{"type": "Tower",
-          "body": {"ref": "Column"}, "trampolinesParent": {"ref": "Parent"},
-          "finishPrefab": "templates/Finish.json", "trampolinePrefab": "templates/Trampoline.json",
-          "trampolineTransforms": [)" +
-                           placements + R"(]}],
-          "children": [{"name": "Column", "transform": {"position": [0, 120, 0], "scale": [4, 40, 4]},
-                        "components": [{"type": "MeshFilter", "mesh": "procedural:towerColumn"}]},
-                       {"name": "Parent", "transform": {"position": [0, 80, 0]}}]})";
         std::string error;
-        auto tpl = Template::FromText(world, text, "bench_tower.json", error);
+        auto tpl = Template::FromText(world, bench::SpiralTowerText(kTrampolines),
+                                      "bench_tower.json", error);
         if (!tpl) throw std::runtime_error(error);
         tower = Instantiate(world, *tpl)->GetComponent<Tower>();
         // Some visited, so the recolouring paints both colours.

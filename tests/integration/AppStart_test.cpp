@@ -1,7 +1,6 @@
 // The zelvora executable run as a user would: flags, start-up with good and bad content, exit
 // codes and messages.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -9,38 +8,24 @@
 #include <string>
 
 #include "support/HeadlessApp.h"
+#include "support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code = -1;
-    std::string output;  // stdout and stderr together
-};
-
-fs::path Executable() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zelvora";
-}
 fs::path Data(const char* name) {
     return fs::path(ZEL_SOURCE_DIR) / "tests/integration/data" / name;
 }
 
-Result RunZelvora(const std::string& args, const fs::path& content = {}) {
+zel::test::ProcessResult RunZelvora(const std::string& args, const fs::path& content = {}) {
     zel::test::TempDir data;
     std::string cmd;
     if (!content.empty()) cmd += "ZELVORA_CONTENT='" + content.string() + "' ";
-    cmd += "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + Executable().string() + "' " +
-           args + " --data-dir '" + data.path().string() + "' 2>&1";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    cmd += "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+           zel::test::ZelvoraExecutable().string() + "' " + args + " --data-dir '" +
+           data.path().string() + "' 2>&1";
+    return zel::test::RunCommand(cmd);
 }
 
 }  // namespace
@@ -59,18 +44,19 @@ TEST(AppStart, FlagsHelpAndVersion) {
         {"--scene moon", 2, "unknown scene 'moon'"},
     };
     for (const Case& c : cases) {
-        Result r = RunZelvora(c.args, Data("ok"));
+        zel::test::ProcessResult r = RunZelvora(c.args, Data("ok"));
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.args << "\n" << r.output;
     }
-    Result help = RunZelvora("--help");
+    zel::test::ProcessResult help = RunZelvora("--help");
     for (const char* f : {"--scene", "--headless", "--null-renderer", "--frames", "--autoplay",
                           "--screenshot", "--data-dir", "--seed", "--gizmos", "--version"})
         EXPECT_NE(help.output.find(f), std::string::npos) << f;
 }
 
 TEST(AppStart, RunsAGoodSceneAndStopsOnBadContent) {
-    Result ok = RunZelvora("--scene trail --headless --frames 3 --seed 5", Data("ok"));
+    zel::test::ProcessResult ok =
+        RunZelvora("--scene trail --headless --frames 3 --seed 5", Data("ok"));
     EXPECT_EQ(ok.code, 0) << ok.output;
 
     struct Case {
@@ -91,7 +77,7 @@ TEST(AppStart, RunsAGoodSceneAndStopsOnBadContent) {
         {"--headless --frames 1", "nowhere", "project.json: file not found"},
     };
     for (const Case& c : cases) {
-        Result r = RunZelvora(c.args, Data(c.content));
+        zel::test::ProcessResult r = RunZelvora(c.args, Data(c.content));
         EXPECT_EQ(r.code, 1) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find("zelvora: "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.args << "\n" << r.output;

@@ -3,7 +3,6 @@
 // screenshot cannot be asked of the null renderer.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -11,33 +10,20 @@
 #include <string>
 
 #include "support/HeadlessApp.h"
+#include "support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace zel;
 
-struct Result {
-    int code = -1;
-    std::string output;
-};
-
-Result RunZelvora(const std::string& env, const std::string& args) {
+test::ProcessResult RunZelvora(const std::string& env, const std::string& args) {
     zel::test::TempDir data;
-    fs::path exe = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zelvora";
     fs::path content = fs::path(ZEL_SOURCE_DIR) / "tests/engine/render/data/app";
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env +
-                      " ZELVORA_CONTENT='" + content.string() + "' SDL_AUDIODRIVER=dummy '" +
-                      exe.string() + "' " + args + " --data-dir '" + data.path().string() +
-                      "' 2>&1";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return test::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env +
+                            " ZELVORA_CONTENT='" + content.string() + "' SDL_AUDIODRIVER=dummy '" +
+                            test::ZelvoraExecutable().string() + "' " + args + " --data-dir '" +
+                            data.path().string() + "' 2>&1");
 }
 
 // RGB of a pixel counted from the top-left, as PNG viewers show it.
@@ -55,8 +41,9 @@ std::array<int, 3> Pixel(const fs::path& png, int x, int y, int& w, int& h) {
 TEST(AppScreenshot, HeadlessRunWritesTheLastFrame) {
     zel::test::TempDir out;
     fs::path shot = out.path() / "frame.png";
-    Result r = RunZelvora("SDL_VIDEODRIVER=offscreen",
-                          "--scene trail --headless --frames 3 --screenshot '" + shot.string() + "'");
+    test::ProcessResult r =
+        RunZelvora("SDL_VIDEODRIVER=offscreen",
+                   "--scene trail --headless --frames 3 --screenshot '" + shot.string() + "'");
     ASSERT_EQ(r.code, 0) << r.output;
     int w = 0, h = 0;
     auto quad = Pixel(shot, 270, 300, w, h);
@@ -74,7 +61,8 @@ TEST(AppScreenshot, HeadlessRunWritesTheLastFrame) {
 TEST(AppScreenshot, WindowedRunWithoutDisplayFallsBackAndSaysWhere) {
     zel::test::TempDir out;
     fs::path shot = out.path() / "fallback.png";
-    Result r = RunZelvora("", "--scene trail --frames 2 --screenshot '" + shot.string() + "'");
+    test::ProcessResult r =
+        RunZelvora("", "--scene trail --frames 2 --screenshot '" + shot.string() + "'");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("no display available"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(shot.string()), std::string::npos) << r.output;
@@ -83,10 +71,11 @@ TEST(AppScreenshot, WindowedRunWithoutDisplayFallsBackAndSaysWhere) {
 }
 
 TEST(AppScreenshot, NullRendererRefusesScreenshotsAndRunsWithoutOne) {
-    Result bad = RunZelvora("", "--scene trail --null-renderer --frames 2 --screenshot x.png");
+    test::ProcessResult bad =
+        RunZelvora("", "--scene trail --null-renderer --frames 2 --screenshot x.png");
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.output.find("--null-renderer"), std::string::npos) << bad.output;
-    Result ok = RunZelvora("", "--scene trail --null-renderer --headless --frames 30");
+    test::ProcessResult ok = RunZelvora("", "--scene trail --null-renderer --headless --frames 30");
     EXPECT_EQ(ok.code, 0) << ok.output;
     EXPECT_EQ(ok.output, "");
 }

@@ -1,17 +1,11 @@
 // Transform hierarchy: world values through parents, re-parenting, and change versions.
 #include <gtest/gtest.h>
 
+#include "support/Expect.h"
 #include "support/HeadlessApp.h"
 
 using namespace zel;
-
-namespace {
-void ExpectVec(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-}  // namespace
+using test::ExpectVec;
 
 TEST(Transform, ChildFollowsTurningParent) {
     test::HeadlessApp app;

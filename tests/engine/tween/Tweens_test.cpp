@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Expect.h"
 #include "support/HeadlessApp.h"
 
 using namespace zel;
+using test::ExpectVec;
 
 namespace {
 
@@ -27,12 +29,6 @@ protected:
     test::HeadlessApp app;
     Tweens& tweens = app.world().Module<Tweens>();
 };
-
-void ExpectVec(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 }  // namespace
 
