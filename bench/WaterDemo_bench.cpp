@@ -1,7 +1,8 @@
 // Cost of a frame of the water demo scene on the offscreen GLES context (540 × 960): everything
 // on, without the planar reflection, without the sun's shadow camera, and without both. CPU time
-// is the frame's own work; wall time also includes waiting on the GPU (on a machine without one,
-// Mesa's software renderer on the same cores). Also the heap allocations of a warmed-up frame.
+// is that of the whole process, so on a machine without a GPU it includes Mesa's software
+// rasteriser threads: the total work of a frame, which stays meaningful when a busy machine makes
+// the wall time wander. Also the heap allocations of a warmed-up frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -99,6 +100,7 @@ BENCHMARK(BM_WaterDemoFrame)
     ->Args({0, 1})
     ->Args({1, 0})
     ->Args({0, 0})
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

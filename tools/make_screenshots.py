@@ -63,10 +63,10 @@ def rough_drags(first, last, seed):
     while f < last:
         x, dx, n = rnd.choice([100, 440]), rnd.choice([-1, 1]) * rnd.randint(4, 14), rnd.randint(10, 50)
         path_ = [(f, x, 384)]
-        for k in range(1, n + 1):
+        for k in range(1, n):
             x = max(5, min(535, x + dx))
             path_.append((f + k, x, 384))
-        drags.append(path_)
+        drags.append(path_ + [(f + n, x, 384)])  # lifted where it stopped
         f += n + rnd.randint(5, 60)
     return drags
 
@@ -130,8 +130,8 @@ def main():
             sys.exit("the bot did not win the first level:\n" + log)
         # Half a second before the next-level tap the win screen is up and the camera moving.
         shot(exe, "game-win.png", "--replay", rec, "--frames", ends[0] - 30)
-        # Mid-way down the first tower, a combo showing.
-        shot(exe, "game-play.png", "--replay", rec, "--frames", (starts[0] + ends[0] - 90) // 2 + 60)
+        # A few seconds down the first tower, a combo showing.
+        shot(exe, "game-play.png", "--replay", rec, "--frames", min(starts[0] + 260, ends[0] - 120))
 
         # Level 15, swiped at carelessly: a stunned character is thrown off past the finish.
         write_replay(tmp / "lose.replay", exe, 1500, [(30, 270, 480)], rough_drags(60, 1440, 0))

@@ -3,6 +3,8 @@
 // same seed and replay reach the same state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -24,6 +26,7 @@
 #include "game/M_Prefabs.h"
 #include "player/Player.h"
 #include "support/HeadlessApp.h"
+#include "tower/Obstacle.h"
 #include "tower/Tower.h"
 
 using namespace zel;
@@ -143,6 +146,56 @@ TEST(WholeGame, FirstStartToTheNextLevelAndARestart) {
     EXPECT_EQ(M_Level::I()->LevelNumber(), 1);
     EXPECT_EQ(M_Level::I()->levelTexts[0]->text, "Level 2");
     EXPECT_EQ(TowerName(again), "Level_02");
+}
+
+// A finger that turns the tower so that a bar comes under the falling character stuns it: the
+// character goes limp and the combo is cleared.
+TEST(WholeGame, ABarUnderTheFallingCharacterStunsIt) {
+    test::TempDir data;
+    GameRun run(data.path(), 4);  // level 5: the first with bars
+    AutoPlayer& bot = run.AddBot();
+    run.app->Step();
+    Player* p = run.player();
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(run.RunUntil([&] { return p->isMove; }, 5));
+    bot.SetEnabled(false);  // from here on the test's own finger plays, badly
+    Tower* tower = run.level().currentTower.get();
+    ASSERT_FALSE(tower->obstacles.empty());
+    GameObject* bar = tower->obstacles[0]->body.get();
+    Input& input = run.app->world().Module<Input>();
+    Vec2 finger{270, 400};
+    input.InjectPointerUp(finger);
+    run.app->Step();
+    input.InjectPointerDown(finger);
+    auto angle = [](const Vec3& v) { return std::atan2(v.x, v.z) * 180.0f / math::kPi; };
+    int comboBefore = 0;
+    const bool stunned = run.RunUntil(
+        [&] {
+            if (p->isFalling) return true;
+            comboBefore = p->jumpComboCount;
+            const bool above = p->rb->transform().position().y > bar->transform().position().y;
+            if (!p->isJumping && !tower->isAdjusting && above) {
+                float turn =
+                    angle(p->rb->transform().position()) - angle(bar->transform().position());
+                turn = std::remainder(turn, 360.0f);
+                float dx =
+                    std::clamp(-turn * 540.0f / (1.0f / 60.0f * 1920.0f * 5.0f), -40.0f, 40.0f);
+                if (finger.x + dx < 40 || finger.x + dx > 500) {
+                    input.InjectPointerUp(finger);
+                    finger.x = dx > 0 ? 60.0f : 480.0f;
+                    input.InjectPointerDown(finger);
+                } else {
+                    finger.x += dx;
+                    input.InjectPointerMove(finger);
+                }
+            }
+            return false;
+        },
+        30);
+    ASSERT_TRUE(stunned) << "the bar never reached the character";
+    run.app->Step(1.0f / 60.0f, 2);
+    EXPECT_TRUE(p->isRagdoll);
+    EXPECT_EQ(p->jumpComboCount, 0) << "a stun clears the combo of " << comboBefore;
 }
 
 // A run recorded with the bot and replayed twice without it reaches the same state each time.

@@ -5,6 +5,8 @@
 #include "PlayerWorld.h"
 #include "engine/anim/Animator.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/ProjectSettings.h"
 #include "player/StunCollider.h"
 #include "tower/Trampoline.h"
@@ -98,6 +100,8 @@ TEST(PlayerCycle, StunnedRagdollRecoversAtItsNextBounce) {
     EXPECT_TRUE(p->isFalling);
     EXPECT_EQ(p->jumpComboCount, 0);
     EXPECT_EQ(p->currentJumpVelocity, 8.0f);
+    EXPECT_EQ(c.first->ringMeshRenderer->material()->color(), c.first->ringColorRed)
+        << "the trampoline that stunned shows it";
 
     // It tumbles back onto the same trampoline, lands as a ragdoll and is launched.
     ASSERT_TRUE(c.Until([&] { return p->isJumping; }, 4.0f)) << "the ragdoll reached no jump zone";

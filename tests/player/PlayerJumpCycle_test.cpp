@@ -9,8 +9,10 @@
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
+#include "player/BodyPartProperties.h"
 #include "player/FollowBodyPart.h"
 #include "player/StunCollider.h"
+#include "tower/TowerObject.h"
 
 using namespace zel;
 using test::kFrame;
@@ -238,6 +240,33 @@ TEST(PlayerStun, ContactDuringALandingOrByAStrayObjectChangesNothing) {
     sc->OnTriggerEnter(*box);
     EXPECT_FALSE(p->isFalling);
     EXPECT_FALSE(p->isRagdoll);
+}
+
+// The push side comes from the character's x against the tower object's body: level with it
+// counts as the positive side, where left parts are kicked along the upright hip's down axis.
+TEST(PlayerStun, PushSideFromTheBodysXWithZeroCountingPositive) {
+    for (float offset : {0.0f, 0.5f, -0.5f}) {
+        test::PlayerWorld w;
+        Player* p = w.AddPlayer({1, 10, 0});
+        ASSERT_TRUE(p);
+        GameObject* obstacle = w.app.Create("Obstacle");
+        GameObject* body = w.app.Create("body", &obstacle->transform());
+        body->transform().SetPosition({1 + offset, 10, 2});
+        auto* tower = obstacle->AddComponent<TowerObject>();
+        tower->body = body;
+        auto* sc = obstacle->AddComponent<StunCollider>();
+        sc->towerObject = tower;
+        sc->player = p;
+        sc->HeadCollision(*w.Part("CharAnimation/BodyCollider"), true);
+        ASSERT_TRUE(p->isRagdoll);
+        float sign = offset > 0 ? -1.0f : 1.0f;  // dx = root x - body x
+        for (auto& b : p->ragdollRigidbodies) {
+            float side = b->gameObject().GetComponent<BodyPartProperties>()->sideVerValue;
+            if (side == 0) continue;
+            EXPECT_EQ(b->velocity().y<0, side * sign> 0)
+                << b->gameObject().name << " offset " << offset;
+        }
+    }
 }
 
 }  // namespace
