@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Math.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Assets.h"
@@ -70,7 +71,11 @@ public:
     const Bounds& bounds() const { return bounds_; }
 
     int blendShapeCount() const { return static_cast<int>(blendShapes_.size()); }
-    const BlendShape& blendShape(int i) const { return blendShapes_[static_cast<size_t>(i)]; }
+    const BlendShape& blendShape(int i) const {
+        ZEL_ASSERT(i >= 0 && i < static_cast<int>(blendShapes_.size()),
+                   "blend shape index out of range");
+        return blendShapes_[static_cast<size_t>(i)];
+    }
     int GetBlendShapeIndex(const std::string& n) const;
     // Deltas per vertex; normals and tangents may be empty.
     void AddBlendShapeFrame(const std::string& n, float frameWeight, std::vector<Vec3> dv,

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Math.h"
 #include "engine/render/GpuDevice.h"
 #include "engine/render/RenderTypes.h"
@@ -69,7 +70,11 @@ public:
     const ShaderTags& tags() const { return tags_; }
     int renderQueue() const { return queue_; }
     int passCount() const { return static_cast<int>(passes_.size()); }
-    const ShaderPass& pass(int i) const { return passes_[static_cast<size_t>(i)]; }
+    const ShaderPass& pass(int i) const {
+        ZEL_ASSERT(i >= 0 && i < static_cast<int>(passes_.size()),
+                   "shader pass index out of range");
+        return passes_[static_cast<size_t>(i)];
+    }
     // The pass compiled and linked for the current device, or null when it does not build
     // (the error was logged once).
     ShaderPass* Prepare(int i);
