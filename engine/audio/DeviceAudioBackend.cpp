@@ -39,8 +39,9 @@ std::unique_ptr<DeviceAudioBackend> DeviceAudioBackend::Open(std::string& error)
     want.callback = &DeviceAudioBackend::Callback;
     want.userdata = b.get();
     // Rate and channel count may follow the device; the sample format is always ours.
-    b->device_ = SDL_OpenAudioDevice(
-        nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    b->device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (b->device_ == 0) {
         error = std::string("audio device does not open: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

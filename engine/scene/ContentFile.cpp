@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-
 #include "engine/run/World.h"
 
 namespace zel {
@@ -82,9 +81,9 @@ public:
     bool parse_error(std::size_t position, const std::string& token,
                      const nlohmann::detail::exception& e) {
         if (e.id == 406) {
-            error_ = ContentFile::Error(file_, Path(), "number " + Excerpt(token) +
-                                                           " is out of range (" + Where(position) +
-                                                           ")");
+            error_ = ContentFile::Error(
+                file_, Path(),
+                "number " + Excerpt(token) + " is out of range (" + Where(position) + ")");
             return false;
         }
         // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." -> from "line"
@@ -111,8 +110,8 @@ private:
         Value();
         if (static_cast<int>(frames_.size()) >= ContentFile::kMaxNesting) {
             error_ = ContentFile::Error(file_, Path(),
-                                       "values nested deeper than " +
-                                           std::to_string(ContentFile::kMaxNesting) + " levels");
+                                        "values nested deeper than " +
+                                            std::to_string(ContentFile::kMaxNesting) + " levels");
             return false;
         }
         frames_.push_back(Frame{array, 0, {}});
@@ -206,8 +205,8 @@ bool ContentFile::Load(World& world, const std::string& contentPath, std::string
 
 std::string ContentFile::Error(const std::string& file, const std::string& jsonPath,
                                const std::string& what) {
-    return OneLine(file + ": " +
-                   (jsonPath.empty() ? "/" : Excerpt(jsonPath, kMaxMessagePath)) + ": " + what);
+    return OneLine(file + ": " + (jsonPath.empty() ? "/" : Excerpt(jsonPath, kMaxMessagePath)) +
+                   ": " + what);
 }
 
 }  // namespace zel

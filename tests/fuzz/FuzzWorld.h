@@ -21,8 +21,8 @@ inline World& TheWorld() {
         Log::SetPrintLevel(static_cast<LogLevel>(static_cast<int>(LogLevel::Error) + 1));
         WorldOptions o;
         o.contentRoot = std::filesystem::path(ZEL_SOURCE_DIR) / "content";
-        o.dataDir = std::filesystem::temp_directory_path() /
-                    ("zelvora-fuzz-" + std::to_string(::getpid()));
+        o.dataDir =
+            std::filesystem::temp_directory_path() / ("zelvora-fuzz-" + std::to_string(::getpid()));
         o.headless = true;
         return new World(o);
     }();

@@ -16,11 +16,11 @@ namespace gl {
 bool Load(std::string& error) {
     static bool loaded = false;
     if (loaded) return true;
-#define ZEL_GL_LOAD(type, name)                                                   \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));                  \
-    if (!name) {                                                                  \
-        error = "the OpenGL ES library has no " #name;                           \
-        return false;                                                             \
+#define ZEL_GL_LOAD(type, name)                                  \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name)); \
+    if (!name) {                                                 \
+        error = "the OpenGL ES library has no " #name;           \
+        return false;                                            \
     }
     ZEL_GL_FUNCTIONS(ZEL_GL_LOAD)
 #undef ZEL_GL_LOAD

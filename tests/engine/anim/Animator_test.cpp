@@ -211,7 +211,7 @@ TEST_F(AnimatorTest, ALoopTooShortToCountStillFiresABoundedNumberOfEvents) {
         SCOPED_TRACE(length);
         const std::string file = std::string("tiny") + length + ".json";
         Write(file, std::string(R"({"states": [{"name": "A", "loop": true, "clip": {"length": )") +
-                               length + R"(, "events": [{"time": 0, "method": "Hit"}]}}]})");
+                        length + R"(, "events": [{"time": 0, "method": "Hit"}]}}]})");
         MakeRig(file);
         for (int frame = 1; frame <= 3; ++frame) {
             App().Step(0.5f);

@@ -1,7 +1,6 @@
 // Audio sources on the recording backend and on the SDL audio device (dummy driver in CI).
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,6 @@
 #include "RenderTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
-#include "engine/render/gl/GlApi.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
@@ -15,6 +14,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/gl/GlApi.h"
 
 using namespace zel;
 using namespace zel::test;

@@ -345,7 +345,8 @@ TEST_F(SceneLoaderTest, BadInputGivesOneClearErrorAndLeavesTheSceneClean) {
         {"not a scene", R"([1, 2])", "bad.json: /: expected a scene object"},
         {"nesting past the limit", Nested(300), "bad.json: /objects/0/children/0/children/0/"},
         // Hostile numbers: beyond a double, and finite as a double but not as a float.
-        {"number beyond double", R"({"objects": [{"name": "a", "transform": {"position": [1e400, 0, 0]}}]})",
+        {"number beyond double",
+         R"({"objects": [{"name": "a", "transform": {"position": [1e400, 0, 0]}}]})",
          "bad.json: /objects/0/transform/position/0: number 1e400 is out of range (line 1"},
         {"float overflow in position",
          R"({"objects": [{"name": "a", "transform": {"position": [0, 1e39, 0]}}]})",
@@ -365,7 +366,8 @@ TEST_F(SceneLoaderTest, BadInputGivesOneClearErrorAndLeavesTheSceneClean) {
          "bad.json: /objects/0/components/0/speed: number 3.5e+38 is out of range"},
         {"float overflow in a list field", one(R"({"type": "ProbeMover", "weights": [1, 1e39]})"),
          "bad.json: /objects/0/components/0/weights/1: number 1e+39 is out of range"},
-        {"integer beyond double", one(R"({"type": "ProbeMover", "speed": 1)" + std::string(400, '0') + "}"),
+        {"integer beyond double",
+         one(R"({"type": "ProbeMover", "speed": 1)" + std::string(400, '0') + "}"),
          "bad.json: /objects/0/components/0/speed: number 1000"},
         // A field value nested far deeper than any reader needs.
         {"deeply nested field value",
@@ -374,9 +376,11 @@ TEST_F(SceneLoaderTest, BadInputGivesOneClearErrorAndLeavesTheSceneClean) {
          "bad.json: /objects/0/components/0/weights/0/0/0/0/0/0/0/0/0/0"},
         {"deeply nested file", std::string(100000, '['), "bad.json: /0/0/0/0/0/0/0/0/0/0/0/0/0"},
         // Huge and multi-line names are cut in the message.
-        {"huge tag", R"({"objects": [{"name": "a", "tag": ")" + std::string(5 << 20, 't') + R"("}]})",
+        {"huge tag",
+         R"({"objects": [{"name": "a", "tag": ")" + std::string(5 << 20, 't') + R"("}]})",
          "bad.json: /objects/0/tag: unknown tag 'tttt"},
-        {"huge unknown key", R"({"objects": [{"name": "a", ")" + std::string(5 << 20, 'k') + R"(": 1}]})",
+        {"huge unknown key",
+         R"({"objects": [{"name": "a", ")" + std::string(5 << 20, 'k') + R"(": 1}]})",
          "bad.json: /objects/0/kkkk"},
         {"tag on two lines", R"({"objects": [{"name": "a", "tag": "Pla\nyer"}]})",
          "bad.json: /objects/0/tag: unknown tag 'Pla yer'"},
@@ -417,8 +421,9 @@ TEST_F(SceneLoaderTest, ATemplateThatFailsToReadFailsAgainNextTime) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string error;
         EXPECT_FALSE(app.world().assets().Load<Template>("templates/out_of_range.json", error));
-        EXPECT_NE(error.find("out_of_range.json: /transform/position/2: number 1e400 is out of range"),
-                  std::string::npos)
+        EXPECT_NE(
+            error.find("out_of_range.json: /transform/position/2: number 1e400 is out of range"),
+            std::string::npos)
             << error;
     }
 }
