@@ -63,7 +63,8 @@ TEST(GameFlow, EveryEventShowsItsScreensInSlotOrder) {
     EXPECT_EQ(Prefs::GetInt("LevelNumber", -1), 1);
     ExpectLevelLabels(g, "Level 2");
 
-    g.Tap("StartButton");
+    g.Tap("Hand");  // the tutorial hand starts the level too
+    EXPECT_EQ(g.Shown(), kPlaying);
     M_Game::I()->GameFail();  // as the fail zone does
     EXPECT_EQ(g.Shown(), kLost);
     g.Tap("RetryButton");

@@ -219,6 +219,33 @@ TEST(Rigidbody, CameraFollowingAnInterpolatedBodyMovesSmoothly) {
         EXPECT_NEAR(slow.cameraX[i] - slow.cameraX[i - 1], 3.0f * 0.045f, 1e-3f);
 }
 
+namespace {
+// Drives a kinematic body along x with MovePosition at every step, as a moving platform does.
+struct Mover : Component {
+    Rigidbody* body = nullptr;
+    void FixedUpdate() override {
+        body->MovePosition(body->position() + Vec3(3.0f * world().time.deltaTime, 0, 0));
+    }
+};
+}  // namespace
+
+TEST(Rigidbody, KinematicBodyMovedByMovePositionIsDrawnSmoothly) {
+    test::HeadlessApp app;
+    GameObject* go = test::MakeBox(app, "platform", {0, 0, 0}, Vec3(1));
+    auto* rb = go->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    rb->interpolation = RigidbodyInterpolation::Interpolate;
+    go->AddComponent<Mover>()->body = rb;
+    app.Step(1.0f / 60.0f, 5);
+    float last = go->transform().position().x;
+    for (int i = 0; i < 30; ++i) {
+        app.Step(1.0f / 60.0f);
+        float x = go->transform().position().x;
+        EXPECT_NEAR(x - last, 3.0f / 60.0f, 0.05f * 3.0f / 60.0f) << "frame " << i;
+        last = x;
+    }
+}
+
 TEST(Rigidbody, InterpolatedBodyMovedByTheGameIsTeleported) {
     test::HeadlessApp app;
     Rigidbody* rb = test::MakeBall(app, "ball", {0, 10, 0});
