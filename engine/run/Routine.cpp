@@ -14,7 +14,53 @@ namespace zel {
 namespace {
 // Game-time sums of frame times drift by a few ulps; treat them as reached.
 constexpr double kTimeSlack = 1e-5;
+
+// Routine frames by size class of 64 bytes; larger ones go straight to the heap.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 32;
+
+struct FramePool {
+    void* free[kFrameClasses] = {};
+    ~FramePool() {
+        for (void*& head : free)
+            while (void* p = head) {
+                head = *static_cast<void**>(p);
+                ::operator delete(p);
+            }
+        destroyed = true;
+    }
+    // A routine ended during thread exit, after the pool, frees its frame directly.
+    static inline thread_local bool destroyed = false;
+};
+
+FramePool* Pool() {
+    thread_local FramePool pool;
+    return FramePool::destroyed ? nullptr : &pool;
+}
+
+std::size_t FrameClass(std::size_t size) {
+    return std::max<std::size_t>(1, (size + kFrameGrain - 1) / kFrameGrain);
+}
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    std::size_t c = FrameClass(size);
+    FramePool* pool = c < kFrameClasses ? Pool() : nullptr;
+    if (!pool) return ::operator new(size);
+    if (void* p = pool->free[c]) {
+        pool->free[c] = *static_cast<void**>(p);
+        return p;
+    }
+    return ::operator new(c * kFrameGrain);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    std::size_t c = FrameClass(size);
+    FramePool* pool = c < kFrameClasses ? Pool() : nullptr;
+    if (!pool) return ::operator delete(frame);
+    *static_cast<void**>(frame) = pool->free[c];
+    pool->free[c] = frame;
+}
 
 void Routine::promise_type::unhandled_exception() {
     Log::Error("a routine threw an exception; it is ended");

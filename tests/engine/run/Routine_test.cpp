@@ -104,6 +104,26 @@ TEST(Routine, FrameIsFreedWhenCancelled) {
     EXPECT_EQ(Waiter::liveFrames, 0);
 }
 
+// A routine started again after the last one ended gets the same frame back, not a new one;
+// two alive at once never share one.
+TEST(Routine, EndedFrameIsReusedByTheNextRoutine) {
+    test::HeadlessApp app;
+    auto* w = app.Create("w")->AddComponent<Waiter>();
+    void* first = nullptr;
+    {
+        Routine r = w->Wait(1.0f);
+        first = r.handle().address();
+    }
+    Routine a = w->Wait(1.0f);
+    Routine b = w->Wait(1.0f);
+    EXPECT_EQ(a.handle().address(), first);
+    EXPECT_NE(b.handle().address(), first);
+    a.Reset();
+    b.Reset();
+    Routine c = w->EveryFrame();
+    EXPECT_FALSE(c.done());
+}
+
 TEST(Routine, DelayedCallByNameRunsOnceWhenDue) {
     test::HeadlessApp app;
     auto* go = app.Create("w");
