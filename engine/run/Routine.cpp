@@ -51,7 +51,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
         pool->free[c] = *static_cast<void**>(p);
         return p;
     }
-    return ::operator new(c * kFrameGrain);
+    return ::operator new(c* kFrameGrain);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
@@ -78,7 +78,9 @@ void NextFrame::await_suspend(Routine::Handle h) const noexcept {
     h.promise().wakeFrame = t.frameCount + 1;
 }
 
-Scheduler::~Scheduler() { Clear(); }
+Scheduler::~Scheduler() {
+    Clear();
+}
 
 void Scheduler::Clear() {
     routines_.clear();
@@ -175,9 +177,9 @@ void Scheduler::Sweep() {
     startedDuringRun_.clear();
     for (auto& c : callsDuringRun_) calls_.push_back(std::move(c));
     callsDuringRun_.clear();
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const Entry& e) { return e.dead; }),
-                    routines_.end());
+    routines_.erase(
+        std::remove_if(routines_.begin(), routines_.end(), [](const Entry& e) { return e.dead; }),
+        routines_.end());
     calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.dead; }),
                  calls_.end());
 }
@@ -190,12 +192,18 @@ size_t Scheduler::routineCount() const {
 }
 
 // Component's routine API forwards to its world's scheduler.
-void Component::StartRoutine(Routine r) { world().scheduler().Start(*this, std::move(r)); }
-void Component::StopAllRoutines() { world().scheduler().CancelRoutines(*this); }
+void Component::StartRoutine(Routine r) {
+    world().scheduler().Start(*this, std::move(r));
+}
+void Component::StopAllRoutines() {
+    world().scheduler().CancelRoutines(*this);
+}
 void Component::Invoke(const std::string& method, float delay) {
     world().scheduler().Invoke(*this, method, world().time.timeExact + static_cast<double>(delay));
 }
-void Component::CancelInvoke() { world().scheduler().CancelInvoke(*this); }
+void Component::CancelInvoke() {
+    world().scheduler().CancelInvoke(*this);
+}
 bool Component::IsInvoking(const std::string& method) const {
     return world().scheduler().IsInvoking(*this, method);
 }

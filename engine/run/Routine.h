@@ -19,8 +19,8 @@ struct Time;
 class Routine {
 public:
     struct promise_type {
-        double wakeTime = 0;   // game time at which to resume
-        long wakeFrame = 0;    // or the frame on which to resume
+        double wakeTime = 0;  // game time at which to resume
+        long wakeFrame = 0;   // or the frame on which to resume
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }

@@ -1,8 +1,9 @@
 // Routines and delayed calls: timing in scaled game time, and ending with their owner.
+#include "engine/run/Routine.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/run/Routine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "support/HeadlessApp.h"
 
@@ -42,7 +43,9 @@ struct Waiter : Component {
     void Ping() { ++pings; }
 };
 
-ZEL_COMPONENT(Waiter) { r.Method("Ping", &Waiter::Ping); }
+ZEL_COMPONENT(Waiter) {
+    r.Method("Ping", &Waiter::Ping);
+}
 
 }  // namespace
 
