@@ -21,25 +21,30 @@ def run(cmd, env):
     p.stderr.close()
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"{' '.join(cmd)} failed: {err.strip()}")
-    return wall, usage.ru_maxrss / 1024.0  # KiB -> MiB
+    return wall, usage.ru_maxrss / 1024.0, usage.ru_utime + usage.ru_stime  # KiB -> MiB
 
 
 def pair(name, ours, bare, runs, env):
     t = {"ours": [], "bare": []}
     m = {"ours": [], "bare": []}
+    c = {"ours": [], "bare": []}
     for cmd in (ours, bare):  # one warm-up each (page cache, shader cache)
         run(cmd, env)
     for _ in range(runs):
         for key, cmd in (("ours", ours), ("bare", bare)):
-            wall, rss = run(cmd, env)
+            wall, rss, cpu = run(cmd, env)
             t[key].append(wall)
             m[key].append(rss)
+            c[key].append(cpu)
     to, tb = statistics.median(t["ours"]), statistics.median(t["bare"])
     mo, mb = statistics.median(m["ours"]), statistics.median(m["bare"])
+    co, cb = statistics.median(c["ours"]), statistics.median(c["bare"])
     print(f"{name}")
     print(f"  {'':14}{'zelvora':>12}{'bare':>12}{'ratio':>9}")
     print(f"  {'wall time':14}{to * 1000:>10.1f}ms{tb * 1000:>10.1f}ms{to / tb:>8.2f}x")
     print(f"  {'peak memory':14}{mo:>9.1f}MiB{mb:>9.1f}MiB{mo / mb:>8.2f}x")
+    # CPU time (all threads) is steadier than wall time on a loaded machine.
+    print(f"  {'cpu time':14}{co * 1000:>10.1f}ms{cb * 1000:>10.1f}ms{co / cb:>8.2f}x")
     return to / tb, mo / mb
 
 
@@ -62,7 +67,8 @@ def main():
     for frames in (300, a.long_frames):
         walls, peaks = [], []
         for _ in range(3):
-            wall, rss = run([zel, "--headless", "--scene", "trail", "--frames", str(frames)], env)
+            wall, rss, _ = run([zel, "--headless", "--scene", "trail", "--frames", str(frames)],
+                               env)
             walls.append(wall)
             peaks.append(rss)
         peak = statistics.median(peaks)

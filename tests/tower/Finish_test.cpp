@@ -8,6 +8,7 @@
 #include "TowerTestWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/SphereCollider.h"
+#include "player/WinCollider.h"
 
 using namespace zel;
 
@@ -34,4 +35,30 @@ TEST(Finish, ABodyThatDoesNotWinFallsOnThroughThePlatform) {
     w.app.RunFor(2.0f, 0.02f);
     EXPECT_LT(ball->transform().position().y, 5.0f) << "the platform holds nothing up";
     EXPECT_EQ(log->entered, (std::vector<std::string>{"WinZone"}));
+}
+
+// The finish turns with the tower, its end point does not: a win after any turn ends in front of
+// the column, on the camera's side (−z), where the win camera looks.
+TEST(Finish, TheWinGlideEndsInFrontOfTheColumnWhateverTheTowerTurn) {
+    for (float turn : {0.0f, 90.0f, 200.0f, -135.0f}) {
+        SCOPED_TRACE(turn);
+        test::TowerTestWorld w;
+        Player* p = w.AddIdlePlayer({0, 30, -3.1f});
+        Tower* tower = w.BuildTower(R"([[8, 180]])");
+        ASSERT_TRUE(tower && tower->finishGO);
+        tower->transform().SetRotation(math::Euler(0, turn, 0));
+        w.app.RunFor(0.1f, 0.02f);
+        auto* zone = tower->finishGO->GetComponentInChildren<WinCollider>();
+        ASSERT_TRUE(zone && zone->endPoint);
+        const Vec3 finish = tower->finishGO->transform().position();
+        p->isMove = true;
+        zone->OnTriggerEnter(*p->gameObject().AddComponent<SphereCollider>());
+        ASSERT_TRUE(zone->isGameEnded);
+        w.app.RunFor(1.1f, 0.02f);
+        const Vec3 end = p->transform().position();
+        EXPECT_NEAR(glm::length(end - zone->endPoint->transform().position()), 0.0f, 1e-3f);
+        EXPECT_NEAR(end.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(end.y, finish.y, 1e-3f);
+        EXPECT_LT(end.z, -3.0f) << "clear of the column (radius 2) on the camera's side";
+    }
 }
