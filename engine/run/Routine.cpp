@@ -51,7 +51,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
         pool->free[c] = *static_cast<void**>(p);
         return p;
     }
-    return ::operator new(c* kFrameGrain);
+    return ::operator new(kFrameGrain * c);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
