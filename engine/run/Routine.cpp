@@ -51,7 +51,8 @@ void* Routine::promise_type::operator new(std::size_t size) {
         pool->free[c] = *static_cast<void**>(p);
         return p;
     }
-    return ::operator new(kFrameGrain * c);
+    std::size_t bytes = c * kFrameGrain;
+    return ::operator new(bytes);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
