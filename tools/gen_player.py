@@ -274,7 +274,9 @@ SCALE = 0.6
 def template(bones):
     trail = {"type": "TrailRenderer", "time": 0.35, "startWidth": 0.22, "endWidth": 0.0,
              "startColor": [1.0, 0.85, 0.3, 0.9], "endColor": [1.0, 0.35, 0.65, 0.0],
-             "minVertexDistance": 0.05}
+             "minVertexDistance": 0.05,
+             # Named here so it loads with the level, not at the first combo that lights it.
+             "material": "builtin:trail"}
     return {
         "name": "Player",
         # Facing the camera, which looks at the tower along +z.

@@ -12,6 +12,11 @@ Collider::~Collider() {
     if (proxy_) proxy_->collider = nullptr;
 }
 
+// Known to the physics world even while switched off, so it can be built before it is needed.
+void Collider::OnCreate() {
+    world().Module<PhysicsWorld>().Register(*this);
+}
+
 void Collider::OnEnable() {
     world().Module<PhysicsWorld>().Register(*this);
 }

@@ -27,6 +27,7 @@ public:
     // World-space bounding box as of the last physics step (empty before the first).
     Bounds bounds() const;
 
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

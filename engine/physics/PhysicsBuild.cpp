@@ -118,7 +118,7 @@ void PhysicsWorld::Impl::TearDownBody(BodyProxy& bp) {
 }
 
 void PhysicsWorld::Impl::TearDownCollider(ColliderProxy& cp) {
-    if (cp.object) dynamics->ReleasePredictiveContacts();
+    if (cp.object && !cp.prebuilt) dynamics->ReleasePredictiveContacts();
     if (cp.mode == ColliderProxy::Mode::Child && cp.owner) {
         // The body's compound still holds the shape until it is rebuilt this sync.
         cp.owner->rebuild = true;
@@ -126,7 +126,7 @@ void PhysicsWorld::Impl::TearDownCollider(ColliderProxy& cp) {
         for (auto*& c : ch)
             if (c == &cp) c = nullptr;
     }
-    if (cp.object) {
+    if (cp.object && !cp.prebuilt) {
         WakeTouching(cp.object.get());
         if (auto* rb = btRigidBody::upcast(cp.object.get()))
             dynamics->removeRigidBody(rb);
@@ -135,6 +135,7 @@ void PhysicsWorld::Impl::TearDownCollider(ColliderProxy& cp) {
     }
     cp.object.reset();
     cp.motion.reset();
+    cp.prebuilt = false;
     cp.mode = ColliderProxy::Mode::None;
     cp.owner = nullptr;
     cp.id = 0;
@@ -160,10 +161,23 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderProxy& cp, bool initial) {
 }
 
 void PhysicsWorld::Impl::BuildStandalone(ColliderProxy& cp) {
+    MakeStandaloneObject(cp);
+    AddStandalone(cp);
+}
+
+void PhysicsWorld::Impl::Prebuild(ColliderProxy& cp) {
     Collider& c = *cp.collider;
-    cp.layer = c.gameObject().layer();
-    cp.mode = ColliderProxy::Mode::Standalone;
-    cp.id = nextId++;
+    cp.trigger = c.isTrigger;
+    cp.key = c.shapeKey();
+    cp.center = c.center;
+    cp.scale = cp.wantScale;
+    cp.shape.reset(c.BuildShape(cp.scale));
+    cp.owner = nullptr;
+    MakeStandaloneObject(cp);
+    cp.prebuilt = true;
+}
+
+void PhysicsWorld::Impl::MakeStandaloneObject(ColliderProxy& cp) {
     if (cp.trigger) {
         auto obj = std::make_unique<btCollisionObject>();
         obj->setCollisionShape(cp.shape.get());
@@ -186,6 +200,13 @@ void PhysicsWorld::Impl::BuildStandalone(ColliderProxy& cp) {
     if (cp.trigger) cp.object->forceActivationState(DISABLE_DEACTIVATION);
     cp.object->setUserIndex(kColliderProxy);
     cp.object->setUserPointer(&cp);
+}
+
+void PhysicsWorld::Impl::AddStandalone(ColliderProxy& cp) {
+    cp.prebuilt = false;
+    cp.layer = cp.collider->gameObject().layer();
+    cp.mode = ColliderProxy::Mode::Standalone;
+    cp.id = nextId++;
     PlaceStandalone(cp, true);
     if (auto* rb = btRigidBody::upcast(cp.object.get()))
         dynamics->addRigidBody(rb, 1, -1);

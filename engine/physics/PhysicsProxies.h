@@ -75,6 +75,9 @@ struct ColliderProxy {
     bool drawClean = false;  // scratch of the draw and restore passes
     // Scratch of a restructuring pass.
     Mode wantMode = Mode::None;
+    // Shape and object built ahead (switched off from the start), not yet in Bullet.
+    bool prebuilt = false;
+    bool addPrebuilt = false;  // switched on as built: added this sync
     BodyProxy* wantOwner = nullptr;
     Vec3 wantScale{1.0f};
     bool changed = false;

@@ -128,6 +128,19 @@ void PhysicsWorld::Impl::Restructure() {
             Unpark(cp);
             continue;
         }
+        // A collider switched off from the start gets its shape and object now, so switching
+        // it on in play (a trampoline's ring at its first landing) only adds it to Bullet.
+        if (c && want == Mode::None && cp.mode == Mode::None && !cp.prebuilt &&
+            !c->IsDestroyPending() && c->gameObject().activeInHierarchy()) {
+            Rigidbody* rb = NearestBody(c->gameObject());
+            if (!rb || (!c->isTrigger && !c->canBeDynamic())) Prebuild(cp);
+            continue;
+        }
+        if (want == Mode::Standalone && cp.prebuilt && !owner && cp.trigger == c->isTrigger &&
+            cp.key == c->shapeKey() && cp.center == c->center && cp.scale == cp.wantScale) {
+            cp.changed = cp.addPrebuilt = true;  // added in order with the colliders built below
+            continue;
+        }
         cp.changed = !(cp.mode == want && same);
         if (!cp.changed) continue;
         if (cp.mode == Mode::Child && cp.owner) cp.owner->rebuild = true;
@@ -139,6 +152,10 @@ void PhysicsWorld::Impl::Restructure() {
         ColliderProxy& cp = *cpp;
         if (!cp.changed) continue;
         cp.changed = false;
+        if (std::exchange(cp.addPrebuilt, false)) {
+            AddStandalone(cp);
+            continue;
+        }
         TearDownCollider(cp);
         cp.shape.reset();
         Collider* c = cp.collider;

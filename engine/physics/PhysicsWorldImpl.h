@@ -238,6 +238,9 @@ struct PhysicsWorld::Impl {
     void PlaceStandalone(ColliderProxy& cp, bool initial);
 
     void BuildStandalone(ColliderProxy& cp);
+    void MakeStandaloneObject(ColliderProxy& cp);
+    void AddStandalone(ColliderProxy& cp);
+    void Prebuild(ColliderProxy& cp);
 
     void ApplyBodySettings(BodyProxy& bp);
 

@@ -73,6 +73,17 @@ void Mesh::SwapTangents(std::vector<Vec4>& t) {
     tangents_.swap(t);
     Changed();
 }
+void Mesh::Reserve(size_t vertexCount, size_t indexCount) {
+    vertices_.reserve(vertexCount);
+    normals_.reserve(vertexCount);
+    tangents_.reserve(vertexCount);
+    colors_.reserve(vertexCount);
+    uv_.reserve(vertexCount);
+    subMeshes_[0].indices.reserve(indexCount);
+    scratchVertices_.reserve(vertexCount * kVertexFloats);
+    scratchIndices_.reserve(indexCount * 4);
+}
+
 void Mesh::SwapIndices(std::vector<uint32_t>& idx, MeshTopology topology, int subMesh) {
     // Trusted callers (particles, trails, lines) build in-range indices themselves.
     if (subMesh >= subMeshCount()) SetSubMeshCount(subMesh + 1);

@@ -49,6 +49,9 @@ public:
     void SwapUVs(std::vector<Vec2>& uv);
     void SwapTangents(std::vector<Vec4>& t);
     void SwapIndices(std::vector<uint32_t>& idx, MeshTopology topology, int subMesh = 0);
+    // Room for this many vertices and first-part indices, here and in the upload buffers, so a
+    // mesh rewritten every frame stops allocating once it has grown to its usual size.
+    void Reserve(size_t vertexCount, size_t indexCount);
 
     IndexFormat indexFormat() const { return indexFormat_; }
     // 16-bit meshes hold at most 65535 vertices.

@@ -24,6 +24,19 @@ void TrailRenderer::OnCreate() {
         std::string error;
         SetSharedMaterial(world().assets().Load<Material>("builtin:trail", error));
     }
+    ReserveForTime();
+}
+
+// At most one point a frame lives for `time`: room for that at 120 frames a second, in both
+// sets of buffers the mesh swap passes back and forth, so drawing a grown trail allocates
+// nothing.
+void TrailRenderer::ReserveForTime() {
+    size_t points = static_cast<size_t>(std::clamp(time, 0.0f, 10.0f) * 120.0f) + 2;
+    points_.reserve(points);
+    size_t verts = points * 2, indices = points * 6;
+    verts_.reserve(verts), dirs_.reserve(verts), widths_.reserve(verts), colors_.reserve(verts),
+        uvs_.reserve(verts), indices_.reserve(indices);
+    mesh_->Reserve(verts, indices);
 }
 
 void TrailRenderer::OnEnable() {

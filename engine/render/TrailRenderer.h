@@ -43,6 +43,7 @@ private:
         Vec3 position;
         double time;
     };
+    void ReserveForTime();
     std::vector<Point> points_;  // oldest first
     std::unique_ptr<Mesh> mesh_;
     std::vector<Vec3> verts_, dirs_;

@@ -14,7 +14,54 @@ namespace zel {
 namespace {
 // Game-time sums of frame times drift by a few ulps; treat them as reached.
 constexpr double kTimeSlack = 1e-5;
+
+// Routine frames by size class of 64 bytes; larger ones go straight to the heap.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 32;
+
+struct FramePool {
+    void* free[kFrameClasses] = {};
+    ~FramePool() {
+        for (void*& head : free)
+            while (void* p = head) {
+                head = *static_cast<void**>(p);
+                ::operator delete(p);
+            }
+        destroyed = true;
+    }
+    // A routine ended during thread exit, after the pool, frees its frame directly.
+    static inline thread_local bool destroyed = false;
+};
+
+FramePool* Pool() {
+    thread_local FramePool pool;
+    return FramePool::destroyed ? nullptr : &pool;
+}
+
+std::size_t FrameClass(std::size_t size) {
+    return std::max<std::size_t>(1, (size + kFrameGrain - 1) / kFrameGrain);
+}
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    std::size_t c = FrameClass(size);
+    FramePool* pool = c < kFrameClasses ? Pool() : nullptr;
+    if (!pool) return ::operator new(size);
+    if (void* p = pool->free[c]) {
+        pool->free[c] = *static_cast<void**>(p);
+        return p;
+    }
+    std::size_t bytes = c * kFrameGrain;
+    return ::operator new(bytes);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    std::size_t c = FrameClass(size);
+    FramePool* pool = c < kFrameClasses ? Pool() : nullptr;
+    if (!pool) return ::operator delete(frame);
+    *static_cast<void**>(frame) = pool->free[c];
+    pool->free[c] = frame;
+}
 
 void Routine::promise_type::unhandled_exception() {
     Log::Error("a routine threw an exception; it is ended");
@@ -32,7 +79,9 @@ void NextFrame::await_suspend(Routine::Handle h) const noexcept {
     h.promise().wakeFrame = t.frameCount + 1;
 }
 
-Scheduler::~Scheduler() { Clear(); }
+Scheduler::~Scheduler() {
+    Clear();
+}
 
 void Scheduler::Clear() {
     routines_.clear();
@@ -129,9 +178,9 @@ void Scheduler::Sweep() {
     startedDuringRun_.clear();
     for (auto& c : callsDuringRun_) calls_.push_back(std::move(c));
     callsDuringRun_.clear();
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const Entry& e) { return e.dead; }),
-                    routines_.end());
+    routines_.erase(
+        std::remove_if(routines_.begin(), routines_.end(), [](const Entry& e) { return e.dead; }),
+        routines_.end());
     calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.dead; }),
                  calls_.end());
 }
@@ -144,12 +193,18 @@ size_t Scheduler::routineCount() const {
 }
 
 // Component's routine API forwards to its world's scheduler.
-void Component::StartRoutine(Routine r) { world().scheduler().Start(*this, std::move(r)); }
-void Component::StopAllRoutines() { world().scheduler().CancelRoutines(*this); }
+void Component::StartRoutine(Routine r) {
+    world().scheduler().Start(*this, std::move(r));
+}
+void Component::StopAllRoutines() {
+    world().scheduler().CancelRoutines(*this);
+}
 void Component::Invoke(const std::string& method, float delay) {
     world().scheduler().Invoke(*this, method, world().time.timeExact + static_cast<double>(delay));
 }
-void Component::CancelInvoke() { world().scheduler().CancelInvoke(*this); }
+void Component::CancelInvoke() {
+    world().scheduler().CancelInvoke(*this);
+}
 bool Component::IsInvoking(const std::string& method) const {
     return world().scheduler().IsInvoking(*this, method);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,8 +19,8 @@ struct Time;
 class Routine {
 public:
     struct promise_type {
-        double wakeTime = 0;   // game time at which to resume
-        long wakeFrame = 0;    // or the frame on which to resume
+        double wakeTime = 0;  // game time at which to resume
+        long wakeFrame = 0;   // or the frame on which to resume
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
@@ -28,6 +29,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Frames come from a per-thread free list by size, so a routine started at every
+        // landing reuses the frame of the last one instead of allocating.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -105,6 +105,26 @@ TEST(Contacts, CollisionEnterFiresOnceForABodyComingToRest) {
     EXPECT_LT(ball->transform().position().y, 0.5f);
 }
 
+// A collider switched off from the start is made ahead of time; switched on later it stands
+// where its object is by then, and one destroyed before it was ever on leaves nothing behind.
+TEST(Contacts, ColliderSwitchedOffFromTheStartIsSolidWhereItIsWhenSwitchedOn) {
+    test::HeadlessApp app;
+    GameObject* floor = test::MakeBox(app, "floor", {0, 0, 0}, {4, 1, 4});
+    floor->GetComponent<BoxCollider>()->SetEnabled(false);
+    GameObject* never = test::MakeBox(app, "never", {0, -6, 0}, {4, 1, 4});
+    never->GetComponent<BoxCollider>()->SetEnabled(false);
+    test::MakeBox(app, "kept off", {0, -8, 0}, {4, 1, 4})
+        ->GetComponent<BoxCollider>()
+        ->SetEnabled(false);
+    Rigidbody* ball = test::MakeBall(app, "ball", {0, 1.6f, 0}, 0.5f);
+    app.Step(test::kStep, 5);
+    app.scene().Destroy(never);
+    floor->transform().SetPosition({0, -3, 0});
+    floor->GetComponent<BoxCollider>()->SetEnabled(true);
+    app.Step(test::kStep, 250);
+    EXPECT_NEAR(ball->transform().position().y, -2.0f, 0.05f);
+}
+
 namespace {
 
 // Switches the entering object off, from inside the callback.

@@ -1,8 +1,9 @@
 // Routines and delayed calls: timing in scaled game time, and ending with their owner.
+#include "engine/run/Routine.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/run/Routine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "support/HeadlessApp.h"
 
@@ -42,7 +43,9 @@ struct Waiter : Component {
     void Ping() { ++pings; }
 };
 
-ZEL_COMPONENT(Waiter) { r.Method("Ping", &Waiter::Ping); }
+ZEL_COMPONENT(Waiter) {
+    r.Method("Ping", &Waiter::Ping);
+}
 
 }  // namespace
 
@@ -102,6 +105,26 @@ TEST(Routine, FrameIsFreedWhenCancelled) {
     EXPECT_EQ(Waiter::liveFrames, 1);
     go->SetActive(false);
     EXPECT_EQ(Waiter::liveFrames, 0);
+}
+
+// A routine started again after the last one ended gets the same frame back, not a new one;
+// two alive at once never share one.
+TEST(Routine, EndedFrameIsReusedByTheNextRoutine) {
+    test::HeadlessApp app;
+    auto* w = app.Create("w")->AddComponent<Waiter>();
+    void* first = nullptr;
+    {
+        Routine r = w->Wait(1.0f);
+        first = r.handle().address();
+    }
+    Routine a = w->Wait(1.0f);
+    Routine b = w->Wait(1.0f);
+    EXPECT_EQ(a.handle().address(), first);
+    EXPECT_NE(b.handle().address(), first);
+    a.Reset();
+    b.Reset();
+    Routine c = w->EveryFrame();
+    EXPECT_FALSE(c.done());
 }
 
 TEST(Routine, DelayedCallByNameRunsOnceWhenDue) {
