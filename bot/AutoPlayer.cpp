@@ -54,11 +54,6 @@ float AngleAround(const Vec3& axis, const Vec3& p) {
     return std::atan2(p.x - axis.x, p.z - axis.z) * 180.0f / math::kPi;
 }
 
-Level* CurrentLevel() {
-    M_Level* m = M_Level::I();
-    return m ? m->currentLevel.get() : nullptr;
-}
-
 }  // namespace
 
 std::string AutoPlayer::Describe(const LevelResult& r) {
@@ -83,7 +78,7 @@ void AutoPlayer::LateUpdate() {
         tapPending_ = false;
         return;
     }
-    Level* level = CurrentLevel();
+    Level* level = Level::Current();
     Player* p = level ? level->currentPlayer.get() : nullptr;
     if (!p) return;
     if (p != player_.get()) {

@@ -8,7 +8,6 @@
 #include "engine/run/World.h"
 #include "engine/scene/TypeRegistry.h"
 #include "game/Level.h"
-#include "game/M_Level.h"
 #include "player/Player.h"
 
 namespace zel {
@@ -29,9 +28,7 @@ void CameraFollow::LateUpdate() {
 }
 
 void CameraFollow::SetPlayerAsTarget() {
-    M_Level* levels = M_Level::I();
-    Level* level = levels ? levels->currentLevel.get() : nullptr;
-    player = level ? level->currentPlayer.get() : nullptr;
+    player = Level::CurrentPlayer();
 }
 
 void CameraFollow::Move(float _timeMultiplier) {

@@ -7,16 +7,13 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
 #include "game/Level.h"
-#include "game/M_Level.h"
 #include "tower/Tower.h"
 
 namespace zel {
 namespace {
 
 GameObject* FinishObject() {
-    M_Level* levels = M_Level::I();
-    Level* level = levels ? levels->currentLevel.get() : nullptr;
-    Tower* tower = level ? level->currentTower.get() : nullptr;
+    Tower* tower = Level::CurrentTower();
     return tower ? tower->finishGO.get() : nullptr;
 }
 

@@ -7,17 +7,12 @@
 #include "engine/run/World.h"
 #include "engine/scene/TypeRegistry.h"
 #include "game/Level.h"
-#include "game/M_Level.h"
 #include "player/Player.h"
 
 namespace zel {
 
 void CameraTarget::Update() {
-    if (player == nullptr) {
-        M_Level* levels = M_Level::I();
-        Level* level = levels ? levels->currentLevel.get() : nullptr;
-        player = level ? level->currentPlayer.get() : nullptr;
-    }
+    if (player == nullptr) player = Level::CurrentPlayer();
     if (player != nullptr) Move();
 }
 

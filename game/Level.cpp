@@ -23,6 +23,21 @@ void Level::Start() {
     BuildLevel();
 }
 
+Level* Level::Current() {
+    M_Level* ml = M_Level::I();
+    return ml ? ml->currentLevel.get() : nullptr;
+}
+
+Player* Level::CurrentPlayer() {
+    Level* l = Current();
+    return l ? l->currentPlayer.get() : nullptr;
+}
+
+Tower* Level::CurrentTower() {
+    Level* l = Current();
+    return l ? l->currentTower.get() : nullptr;
+}
+
 int Level::TowerIndex(int levelNumber, int templateCount) {
     if (templateCount <= 0) return -1;
     int n = levelNumber < 0 ? 0 : levelNumber;

@@ -23,6 +23,12 @@ public:
     // Replaces the player and the tower with new ones for the stored level number.
     void RestartLevel();
 
+    // The scene's running level and its player and tower, through M_Level; each is null while
+    // the scene has none (yet).
+    static Level* Current();
+    static Player* CurrentPlayer();
+    static Tower* CurrentTower();
+
     // The tower template a stored level number selects: past the last template the list
     // starts again from the first; a negative number (only an edited file holds one) is 0.
     static int TowerIndex(int levelNumber, int templateCount);

@@ -61,16 +61,14 @@ void M_Game::GameComplete() {
 
 void M_Game::GameFail() {
     if (M_Menu* menu = M_Menu::I()) menu->ChooseScene(3, 4, 6, -1, -1);
-    M_Level* ml = M_Level::I();
-    if (Level* level = ml ? ml->currentLevel.get() : nullptr) {
+    if (Level* level = Level::Current()) {
         if (Player* p = level->currentPlayer.get()) p->EndGame();
         if (CameraParent* c = level->currentCamera.get()) c->LoseSequence();
     }
 }
 
 void M_Game::GameRetry() {
-    M_Level* ml = M_Level::I();
-    if (Level* level = ml ? ml->currentLevel.get() : nullptr) level->RestartLevel();
+    if (Level* level = Level::Current()) level->RestartLevel();
     GoToMainMenu();
 }
 

@@ -2,13 +2,13 @@
 #include "player/CharAnimated.h"
 
 #include "engine/scene/TypeRegistry.h"
+#include "game/Level.h"
 #include "player/Player.h"
-#include "tower/CurrentLevel.h"
 
 namespace zel {
 
 void CharAnimated::TriggerPlayerJump() {
-    if (Player* p = tower::CurrentPlayer()) p->StartJumpIE();
+    if (Player* p = Level::CurrentPlayer()) p->StartJumpIE();
 }
 
 ZEL_COMPONENT(CharAnimated) {

@@ -4,9 +4,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
+#include "game/Level.h"
 #include "game/M_Game.h"
 #include "player/Player.h"
-#include "tower/CurrentLevel.h"
 
 namespace zel {
 

@@ -5,8 +5,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
+#include "game/Level.h"
 #include "player/Player.h"
-#include "tower/CurrentLevel.h"
 #include "tower/Trampoline.h"
 #include "tower/TrampolineMesh.h"
 
@@ -14,7 +14,7 @@ namespace zel {
 
 void JumpCollider::OnTriggerEnter(Collider& other) {
     if (!other.gameObject().CompareTag("Player")) return;
-    Player* p = tower::CurrentPlayer();
+    Player* p = Level::CurrentPlayer();
     if (!p || p->isJumping || p->isFalling || !p->rb) return;
     if (p->rb->velocity().y > 0) return;
     Trampoline* t = trampoline.get();

@@ -9,8 +9,9 @@
 #include "engine/run/World.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TypeRegistry.h"
+#include "game/Level.h"
 #include "player/BodyPartProperties.h"
-#include "tower/CurrentLevel.h"
+#include "tower/Tower.h"
 #include "tower/TowerObject.h"
 #include "tower/Trampoline.h"
 #include "tower/TrampolineMesh.h"
@@ -30,8 +31,8 @@ void Player::Start() {
 }
 
 void Player::Initialize() {
-    if (Level* level = tower::CurrentLevel()) level->currentPlayer = this;
-    Tower* current = tower::CurrentTower();
+    if (Level* level = Level::Current()) level->currentPlayer = this;
+    Tower* current = Level::CurrentTower();
     if (current && !current->trampolines.empty()) {
         Trampoline* first = current->trampolines.front().get();
         if (first && first->playerPos)
@@ -112,7 +113,7 @@ void Player::InitializeJump(Trampoline* _trampoline) {
     isJumping = true;
     previousTrampoline = currentTrampoline;
     currentTrampoline = _trampoline;
-    if (Tower* current = tower::CurrentTower()) current->AdjustRotationToCenterPlayer(0.4f);
+    if (Tower* current = Level::CurrentTower()) current->AdjustRotationToCenterPlayer(0.4f);
     if (animator) {
         animator->SetInteger("randGoUp", Random::Range(0, 1));
         animator->SetTrigger("Jump");
@@ -182,7 +183,7 @@ Routine Player::InitializeStunIE(float _stunDuration, bool _velToZero, TowerObje
     }
     isFalling = true;
     float dx = 0;
-    Tower* current = tower::CurrentTower();
+    Tower* current = Level::CurrentTower();
     if (TowerObject* obj = towerObject.get()) {
         if (Trampoline* t = obj->trampoline.get()) {
             t->Visit(true);

@@ -7,9 +7,9 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/run/World.h"
 #include "engine/tween/Tweens.h"
+#include "game/Level.h"
 #include "player/BodyPartProperties.h"
 #include "player/Player.h"
-#include "tower/CurrentLevel.h"
 #include "tower/Trampoline.h"
 #include "tower/TrampolineMesh.h"
 

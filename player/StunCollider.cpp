@@ -3,15 +3,15 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/scene/TypeRegistry.h"
+#include "game/Level.h"
 #include "player/BodyPartProperties.h"
 #include "player/Player.h"
-#include "tower/CurrentLevel.h"
 #include "tower/TowerObject.h"
 
 namespace zel {
 
 void StunCollider::OnTriggerEnter(Collider& other) {
-    player = tower::CurrentPlayer();
+    player = Level::CurrentPlayer();
     Player* p = player.get();
     if (!p || p->isJumping || p->isFalling) return;
     HeadCollision(other.gameObject(), true);

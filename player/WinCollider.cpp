@@ -7,9 +7,9 @@
 #include "engine/run/World.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
+#include "game/Level.h"
 #include "game/M_Game.h"
 #include "player/Player.h"
-#include "tower/CurrentLevel.h"
 
 namespace zel {
 

@@ -5,8 +5,8 @@
 #include "engine/physics/Collision.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
+#include "game/Level.h"
 #include "player/Player.h"
-#include "tower/CurrentLevel.h"
 
 namespace zel {
 
@@ -14,7 +14,7 @@ void SpringColliderCollision::OnCollisionEnter(Collision& collision) {
     if (!isActive) return;
     GameObject* other = collision.collider ? &collision.collider->gameObject() : nullptr;
     if (!other || !other->CompareTag("Player")) return;
-    Player* p = tower::CurrentPlayer();
+    Player* p = Level::CurrentPlayer();
     if (!p || !p->isRagdoll || !p->isJumping) return;
     p->StartJumpIE();
     isActive = false;

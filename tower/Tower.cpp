@@ -12,8 +12,8 @@
 #include "engine/scene/Template.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
+#include "game/Level.h"
 #include "player/Player.h"
-#include "tower/CurrentLevel.h"
 #include "tower/Obstacle.h"
 #include "tower/Trampoline.h"
 
@@ -77,7 +77,7 @@ void Tower::OnCreate() {
 }
 
 void Tower::Initialize() {
-    if (Level* level = tower::CurrentLevel()) level->currentTower = this;
+    if (Level* level = Level::Current()) level->currentTower = this;
     if (LEVEL_DESIGN) {
         LEVELDESIGNTrampolines();
         LEVELDESIGNObstacles();
@@ -125,7 +125,7 @@ void Tower::InstantiateFinish() {
 }
 
 void Tower::GetPlayerReference() {
-    player = tower::CurrentPlayer();
+    player = Level::CurrentPlayer();
 }
 
 void Tower::OnEnable() {

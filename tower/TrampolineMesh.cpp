@@ -8,10 +8,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/TypeRegistry.h"
+#include "game/Level.h"
 #include "player/JumpCollider.h"
 #include "player/Player.h"
 #include "player/StunCollider.h"
-#include "tower/CurrentLevel.h"
 #include "tower/Trampoline.h"
 
 namespace zel {
@@ -63,7 +63,7 @@ void TrampolineMesh::AdjustTrampolineMesh() {
     float a = anim->transform().position().y;
     float m = surface->transform().position().y;
     float f = ((initialY + kC) - (s + (a - m))) / kC2;
-    Player* p = tower::CurrentPlayer();
+    Player* p = Level::CurrentPlayer();
     if (p && p->isRagdoll) f = f * kRagdollFactor;
     surface->SetBlendShapeWeight(0, f * kWeightScale);
 }
