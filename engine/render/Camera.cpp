@@ -46,9 +46,14 @@ Mat4 Camera::projectionMatrix() const {
     float a = aspect();
     if (orthographic) {
         float h = orthographicSize, w = orthographicSize * a;
-        return glm::ortho(-w, w, -h, h, nearClipPlane, farClipPlane);
+        float x = 2.0f * w * lensShift.x, y = 2.0f * h * lensShift.y;
+        return glm::ortho(-w + x, w + x, -h + y, h + y, nearClipPlane, farClipPlane);
     }
-    return glm::perspective(fieldOfView * math::kDeg2Rad, a, nearClipPlane, farClipPlane);
+    Mat4 p = glm::perspective(fieldOfView * math::kDeg2Rad, a, nearClipPlane, farClipPlane);
+    // An off-centre frustum: normalised x, y of every point move by −2 × shift.
+    p[2][0] = 2.0f * lensShift.x;
+    p[2][1] = 2.0f * lensShift.y;
+    return p;
 }
 
 Ray Camera::ScreenPointToRay(const Vec2& pixel) const {
@@ -141,6 +146,7 @@ void Camera::OnDisable() {
 
 ZEL_COMPONENT(Camera) {
     r.Field("fieldOfView", &Camera::fieldOfView);
+    r.Field("lensShift", &Camera::lensShift);
     r.Field("nearClipPlane", &Camera::nearClipPlane);
     r.Field("farClipPlane", &Camera::farClipPlane);
     r.Field("orthographic", &Camera::orthographic);

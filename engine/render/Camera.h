@@ -43,6 +43,9 @@ public:
     ~Camera() override;
 
     float fieldOfView = 60.0f;  // vertical, degrees
+    // Moves the picture off the view axis without turning the camera, in fractions of the
+    // frame: y = 0.1 shows a tenth of a frame more above (and that much less below).
+    Vec2 lensShift{0.0f};
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     bool orthographic = false;

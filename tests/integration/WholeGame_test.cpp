@@ -19,6 +19,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Label.h"
 #include "game/Level.h"
 #include "game/M_Level.h"
@@ -115,6 +116,38 @@ TEST(WholeGame, EveryLevelIsWinnable) {
 }
 
 // First start to the second level and back through a restart of the program.
+// The camera keeps the whole character on screen while it plays, with its head below the level
+// badge, and shows the next trampoline's drop below its feet (short and long towers).
+TEST(WholeGame, TheCameraKeepsTheCharacterInViewBelowTheBadge) {
+    constexpr float kBadgeBottom = 1.0f - 80.0f / 960.0f;  // viewport height of the badge's foot
+    for (int n : {0, 9, 19}) {
+        SCOPED_TRACE(n + 1);
+        test::TempDir data;
+        GameRun run(data.path(), n);
+        AutoPlayer& bot = run.AddBot();
+        bot.continueAfterWin = false;
+        int frames = 0;
+        float highest = 0, lowest = 1;
+        for (int i = 0; i < int(kLevelTimeLimit * 60) && bot.results.empty(); ++i) {
+            run.app->Step();
+            Player* p = run.player();
+            Camera* cam = Camera::main();
+            if (!p || !p->isMove || p->isRagdoll || !p->rb || !cam) continue;
+            const Vec3 feet = p->rb->transform().position();
+            const Vec3 head = cam->WorldToViewportPoint(feet + Vec3(0, 1.35f, 0));
+            const Vec3 foot = cam->WorldToViewportPoint(feet);
+            highest = std::max(highest, head.y);
+            lowest = std::min(lowest, foot.y);
+            EXPECT_GT(head.x, 0.1f);
+            EXPECT_LT(head.x, 0.9f);
+            ++frames;
+        }
+        EXPECT_GT(frames, 300);
+        EXPECT_LT(highest, kBadgeBottom) << "the head went under the level badge";
+        EXPECT_GT(lowest, 0.12f) << "the feet went near the bottom edge";
+    }
+}
+
 TEST(WholeGame, FirstStartToTheNextLevelAndARestart) {
     test::TempDir data;
     {

@@ -92,6 +92,34 @@ TEST(RenderCallbacks, DisabledCameraRendersOnlyWhenAsked) {
     EXPECT_EQ(gOrder, (std::vector<std::string>{"H.before", "H.after", "H.post"}));
 }
 
+// A lens shift moves the picture by that fraction of the frame and turns nothing: points on the
+// view axis leave the centre, the camera's rays stay consistent with its projection.
+TEST(CameraLensShift, MovesThePictureByAFractionOfTheFrame) {
+    HeadlessApp app;
+    auto* cam = app.Create("Cam")->AddComponent<Camera>();
+    cam->SetAspect(0.5f);
+    const Vec3 ahead{0, 0, 10}, above{0, 3, 10};
+    for (bool ortho : {false, true}) {
+        SCOPED_TRACE(ortho);
+        cam->orthographic = ortho;
+        cam->lensShift = Vec2(0.0f);
+        const Vec3 a0 = cam->WorldToViewportPoint(ahead), b0 = cam->WorldToViewportPoint(above);
+        EXPECT_NEAR(a0.x, 0.5f, 1e-5f);
+        EXPECT_NEAR(a0.y, 0.5f, 1e-5f);
+        cam->lensShift = Vec2(-0.05f, 0.15f);
+        const Vec3 a1 = cam->WorldToViewportPoint(ahead), b1 = cam->WorldToViewportPoint(above);
+        EXPECT_NEAR(a1.x, 0.55f, 1e-5f) << "more to the left shown, so the axis moves right";
+        EXPECT_NEAR(a1.y, 0.35f, 1e-5f) << "more above shown, so the axis moves down";
+        EXPECT_NEAR(b1.y - a1.y, b0.y - a0.y, 1e-5f) << "sizes stay";
+        EXPECT_NEAR(a1.z, 10.0f, 1e-4f);
+        // A ray through where the point is drawn passes through the point.
+        const Vec3 px = cam->WorldToScreenPoint(above);
+        const Ray ray = cam->ScreenPointToRay(Vec2(px.x, px.y));
+        const Vec3 to = above - ray.origin;
+        EXPECT_NEAR(glm::length(glm::cross(to, ray.direction)), 0.0f, 1e-3f);
+    }
+}
+
 TEST(RenderCallbacks, ReplacementCameraCullsObjectsItHasNoPassFor) {
     HeadlessApp app;
     gOrder.clear();
