@@ -106,8 +106,9 @@ void PhysicsWorld::Impl::TearDownBody(BodyProxy& bp) {
         bp.body->angularVelocity_ = FromBt(bp.rb->getAngularVelocity());
     }
     dynamics->removeRigidBody(bp.rb.get());
-    bp.rb.reset();
-    bp.motion.reset();
+    btRigidBody* rb = bp.rb.release();
+    rb->~btRigidBody();
+    bp.spareRb.reset(rb);  // the motion state stays too; both are set afresh when rebuilt
     bp.compound.reset();
     bp.shape = nullptr;
     for (ColliderProxy* c : bp.children)
@@ -309,13 +310,19 @@ void PhysicsWorld::Impl::BuildBody(BodyProxy& bp) {
     bp.kinematic = r.isKinematic;
     bp.layer = r.gameObject().layer();
     btTransform start = ToBt(Mul(objPose, Offset(bp.com)));
-    bp.motion = std::make_unique<btDefaultMotionState>(start);
+    if (bp.motion)
+        *bp.motion = btDefaultMotionState(start);
+    else
+        bp.motion = std::make_unique<btDefaultMotionState>(start);
     btRigidBody::btRigidBodyConstructionInfo ci(bp.kinematic ? 0.0f : std::max(r.mass, 1e-4f),
                                                 bp.motion.get(), bp.shape);
     ci.m_friction = 0.6f;
     ci.m_linearDamping = 0;  // drag is ours, applied before each step
     ci.m_angularDamping = 0;
-    bp.rb = std::make_unique<btRigidBody>(ci);
+    if (void* spare = bp.spareRb.release())
+        bp.rb.reset(new (spare) btRigidBody(ci));
+    else
+        bp.rb = std::make_unique<btRigidBody>(ci);
     btRigidBody& rb = *bp.rb;
     // Bullet's default (0.8 units/s) would put a slow spring to sleep away from its rest.
     rb.setSleepingThresholds(0.1f, 0.15f);

@@ -86,6 +86,12 @@ struct ColliderProxy {
 struct BodyProxy {
     Rigidbody* body = nullptr;  // null once the component is gone
     std::unique_ptr<btRigidBody> rb;
+    // The storage of the last btRigidBody, destroyed but kept while the body is switched off,
+    // so switching it on constructs a fresh one in place instead of allocating.
+    struct SpareFree {
+        void operator()(void* p) const { btRigidBody::operator delete(p); }
+    };
+    std::unique_ptr<void, SpareFree> spareRb;
     // Several colliders (or one on a child object) make a compound; a single collider on the
     // body's own object is used directly, which spares Bullet's compound pair bookkeeping.
     std::unique_ptr<btCompoundShape> compound;

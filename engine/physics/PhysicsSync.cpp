@@ -157,14 +157,17 @@ void PhysicsWorld::Impl::Restructure() {
             continue;
         }
         TearDownCollider(cp);
-        cp.shape.reset();
         Collider* c = cp.collider;
+        // A shape is immutable once built: one of the same kind and scale is kept, also while
+        // switched off (a ragdoll switched off and on needs the same shapes again).
+        bool keepShape = c && cp.shape && cp.key == c->shapeKey() && cp.scale == cp.wantScale;
+        if (!keepShape) cp.shape.reset();
         if (cp.wantMode == Mode::None || !c) continue;
         cp.trigger = c->isTrigger;
         cp.key = c->shapeKey();
         cp.center = c->center;
         cp.scale = cp.wantScale;
-        cp.shape.reset(c->BuildShape(cp.scale));
+        if (!keepShape) cp.shape.reset(c->BuildShape(cp.scale));
         cp.owner = cp.wantOwner;
         if (cp.wantMode == Mode::Child)
             cp.mode = Mode::Child;  // joins its body's compound below
