@@ -22,6 +22,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Label.h"
 #include "game/Level.h"
+#include "game/M_Game.h"
 #include "game/M_Level.h"
 #include "game/M_Menu.h"
 #include "game/M_Prefabs.h"
@@ -146,6 +147,21 @@ TEST(WholeGame, TheCameraKeepsTheCharacterInViewBelowTheBadge) {
         EXPECT_LT(highest, kBadgeBottom) << "the head went under the level badge";
         EXPECT_GT(lowest, 0.12f) << "the feet went near the bottom edge";
     }
+}
+
+// A limp character thrown clear of the tower falls past every finish and loses the level.
+TEST(WholeGame, ALimpCharacterFallingPastTheTowerLosesTheLevel) {
+    test::TempDir data;
+    GameRun run(data.path());
+    ASSERT_TRUE(run.RunUntil([&] { return run.player() != nullptr; }, 1));
+    M_Game::I()->GameStart();
+    Player* p = run.player();
+    ASSERT_TRUE(p->isMove);
+    p->transform().SetPosition({25, 2, -25});
+    p->rb->SetVelocity({0, -5, 0});
+    p->TransitionToRagdoll(0, false);
+    EXPECT_TRUE(run.RunUntil([&] { return p->isDead; }, 6)) << "fell for six seconds";
+    EXPECT_FALSE(p->isMove);
 }
 
 TEST(WholeGame, FirstStartToTheNextLevelAndARestart) {
