@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Renders the README's pictures of the game's screens into docs/ with `zelvora --screenshot`.
+"""Renders the README's pictures of the game into docs/ with `zelvora --screenshot`.
 
     tools/make_screenshots.py [path/to/zelvora]
 
 The main menu is the first frames of a fresh start, the settings panel a replay of one tap on
 the settings button. The in-game and win screens come from a recorded run of the built-in bot
 (--autoplay --record), replayed up to the moment wanted; the loss screen from a replay of rough
-swipes on level 15.
+swipes on level 15. The "How to play" pictures (play-*.png) come from a bot run on level 18:
+a combo of four at the top of a bounce, a stun, and the win camera at the end of its move.
 """
 import random
 import subprocess
@@ -95,6 +96,19 @@ def shot(exe, name, *args, level=None):
     print("wrote", DOCS / name)
 
 
+def cut_replay(recording, out, before, frames):
+    """A copy of a recording without its events from frame `before` on, `frames` long: the
+    moment after the bot's last tap plays on untouched."""
+    lines = []
+    for line in Path(recording).read_text().splitlines():
+        w = line.split()
+        if w[0] == "check" or (w[0] == "e" and int(w[1]) >= before):
+            continue
+        lines.append(f"frames {frames}" if w[0] == "frames" else line)
+    text = "\n".join(lines) + "\n"
+    Path(out).write_text(text + "check %016x\n" % fnv1a(text.encode()))
+
+
 def taps_of(recording):
     """(frame, x, y) of every press in a recording."""
     out = []
@@ -128,8 +142,9 @@ def main():
         ends = [t[0] for t in taps if abs(t[1] - WIDTH / 2) < 2 and t[2] < 380]
         if not results or "won" not in results[0] or not ends:
             sys.exit("the bot did not win the first level:\n" + log)
-        # Half a second before the next-level tap the win screen is up and the camera moving.
-        shot(exe, "game-win.png", "--replay", rec, "--frames", ends[0] - 30)
+        # The win screen once the camera has ended its move: the run without the next-level tap.
+        cut_replay(rec, tmp / "win.replay", ends[0], ends[0] + 40)
+        shot(exe, "game-win.png", "--replay", tmp / "win.replay")
         # A few seconds down the first tower, a combo showing.
         shot(exe, "game-play.png", "--replay", rec, "--frames", min(starts[0] + 260, ends[0] - 120))
 
@@ -138,6 +153,22 @@ def main():
         shot(exe, "game-lose.png", "--replay", tmp / "lose.replay", level=14)
         for r in results:
             print(r)
+
+        # Level 18 played by the bot: the frames below are moments of this run (it prints the
+        # line checked here); when the game plays differently, pick them again.
+        rec = tmp / "level18.replay"
+        with tempfile.TemporaryDirectory() as data:
+            stored_level(data, 17)
+            log = run(exe, data, "--null-renderer", "--autoplay", "--seed", SEED,
+                      "--frames", 60 * 45, "--record", rec)
+        expected = "level 18: won in 38.65 s, 17 landings, 1 stuns, best combo 11"
+        if expected not in log:
+            sys.exit(f"the level 18 run changed (wanted '{expected}'):\n{log}")
+        shot(exe, "play-combo.png", "--replay", rec, "--frames", 420, level=17)
+        shot(exe, "play-stun.png", "--replay", rec, "--frames", 2090, level=17)
+        won = [t[0] for t in taps_of(rec) if abs(t[1] - WIDTH / 2) < 2 and t[2] < 380]
+        cut_replay(rec, tmp / "win18.replay", won[0], won[0] + 40)
+        shot(exe, "play-win.png", "--replay", tmp / "win18.replay", level=17)
 
 
 if __name__ == "__main__":
