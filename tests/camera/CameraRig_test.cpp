@@ -12,17 +12,13 @@
 #include "game/Level.h"
 #include "game/M_Level.h"
 #include "player/Player.h"
+#include "support/Expect.h"
 #include "support/HeadlessApp.h"
 
 using namespace zel;
+using zel::test::ExpectVec;
 
 namespace {
-
-void ExpectVec(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 class CameraRigTest : public ::testing::Test {
 protected:

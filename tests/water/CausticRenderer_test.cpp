@@ -11,16 +11,13 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
+#include "support/Expect.h"
 #include "water/WaterVolumeLightRenderer.h"
 
 using namespace zel;
 using namespace zel::test;
 
 namespace {
-
-void ExpectVec4(const Vec4& got, const Vec4& want, const char* what) {
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1e-5f) << what << " [" << i << "]";
-}
 
 CausticRenderer* Caustics(HeadlessApp& app, const Vec3& at, float width, float length) {
     GameObject* go = app.Create("Caustics");
@@ -41,9 +38,10 @@ TEST(Caustics, PublishesThePlaneRangeMapAndItsNumbers) {
     HeadlessApp app;
     CausticRenderer* c = Caustics(app, {2, -1, 3}, 10, 6);
     app.Step();
-    ExpectVec4(Shader::GetGlobalVector("_CausticPlane"), {0, 1, 0, -1}, "plane");
-    ExpectVec4(Shader::GetGlobalVector("_CausticRange"), {2, 3, 5, 3}, "range");
-    ExpectVec4(Shader::GetGlobalVector("_CausticDepthRange"), {0.5f, 4, 0, 0}, "depth range");
+    ExpectVec4(Shader::GetGlobalVector("_CausticPlane"), {0, 1, 0, -1}, 1e-5f, "plane");
+    ExpectVec4(Shader::GetGlobalVector("_CausticRange"), {2, 3, 5, 3}, 1e-5f, "range");
+    ExpectVec4(Shader::GetGlobalVector("_CausticDepthRange"), {0.5f, 4, 0, 0}, 1e-5f,
+               "depth range");
     EXPECT_FLOAT_EQ(Shader::GetGlobalFloat("_CausticIntensity"), 1.0f) << "the default";
     ASSERT_TRUE(c->m_RenderTexture);
     EXPECT_EQ(Shader::GetGlobalTexture("_CausticMap"), c->m_RenderTexture);
@@ -79,17 +77,17 @@ TEST(Caustics, PublishesThePlaneRangeMapAndItsNumbers) {
     EXPECT_EQ(cmds[2].mesh, c->m_Mesh);
     EXPECT_EQ(cmds[2].material, c->material);
     EXPECT_EQ(cmds[2].pass, -1);
-    ExpectVec4(cmds[2].matrix[3], {2, -1, 3, 1}, "grid placed at the object");
+    ExpectVec4(cmds[2].matrix[3], {2, -1, 3, 1}, 1e-5f, "grid placed at the object");
     EXPECT_EQ(c->m_Mesh->vertexCount(), 41 * 25);
 
     // Moving the object moves the rectangle and the grid from the next render on.
     c->causticIntensity = 2.5f;
     c->transform().SetPosition({-4, 0.5f, 1});
     app.Step();
-    ExpectVec4(Shader::GetGlobalVector("_CausticPlane"), {0, 1, 0, 0.5f}, "moved plane");
-    ExpectVec4(Shader::GetGlobalVector("_CausticRange"), {-4, 1, 5, 3}, "moved range");
+    ExpectVec4(Shader::GetGlobalVector("_CausticPlane"), {0, 1, 0, 0.5f}, 1e-5f, "moved plane");
+    ExpectVec4(Shader::GetGlobalVector("_CausticRange"), {-4, 1, 5, 3}, 1e-5f, "moved range");
     EXPECT_FLOAT_EQ(Shader::GetGlobalFloat("_CausticIntensity"), 2.5f);
-    ExpectVec4(c->m_CommandBuffer->commands()[2].matrix[3], {-4, 0.5f, 1, 1}, "moved grid");
+    ExpectVec4(c->m_CommandBuffer->commands()[2].matrix[3], {-4, 0.5f, 1, 1}, 1e-5f, "moved grid");
 }
 
 TEST(Caustics, GivesEverythingBackWhenDestroyed) {
@@ -125,14 +123,14 @@ TEST(VolumeLight, BuildsTheWallsAndPutsTheBoxOnTheMaterialItself) {
     EXPECT_EQ(v->m_MeshFilter->sharedMesh(), v->m_waterBodyMesh);
     EXPECT_EQ(v->m_waterBodyMesh->vertexCount(), 32);
     EXPECT_EQ(existing->sharedMaterial(), v->material);
-    ExpectVec4(v->material->GetVector("_BoundsMin"), {-2, -3, -1, 0}, "min");
-    ExpectVec4(v->material->GetVector("_BoundsMax"), {2, 0, 1, 0}, "max");
-    ExpectVec4(v->material->GetVector("_WaterPlane"), {0, 1, 0, 0}, "plane");
+    ExpectVec4(v->material->GetVector("_BoundsMin"), {-2, -3, -1, 0}, 1e-5f, "min");
+    ExpectVec4(v->material->GetVector("_BoundsMax"), {2, 0, 1, 0}, 1e-5f, "max");
+    ExpectVec4(v->material->GetVector("_WaterPlane"), {0, 1, 0, 0}, 1e-5f, "plane");
 
     // Moving the object moves the walls, not the published box.
     go->transform().SetPosition({5, 1, 0});
     app.Step();
-    ExpectVec4(v->material->GetVector("_BoundsMin"), {-2, -3, -1, 0}, "min after the move");
+    ExpectVec4(v->material->GetVector("_BoundsMin"), {-2, -3, -1, 0}, 1e-5f, "min after the move");
     EXPECT_FLOAT_EQ(existing->drawMatrix()[3].x, 5.0f);
 }
 
@@ -148,9 +146,9 @@ TEST(VolumeLight, PublishesTheBoxAroundAnOffsetObject) {
     v->material = std::make_shared<Material>("Water/VolumeLight");
     app.Step();
     ASSERT_TRUE(go->GetComponent<MeshFilter>());
-    ExpectVec4(v->material->GetVector("_BoundsMin"), {-4, 0, -6, 0}, "min");
-    ExpectVec4(v->material->GetVector("_BoundsMax"), {6, 2, 0, 0}, "max");
-    ExpectVec4(v->material->GetVector("_WaterPlane"), {0, 1, 0, 2}, "plane");
+    ExpectVec4(v->material->GetVector("_BoundsMin"), {-4, 0, -6, 0}, 1e-5f, "min");
+    ExpectVec4(v->material->GetVector("_BoundsMax"), {6, 2, 0, 0}, 1e-5f, "max");
+    ExpectVec4(v->material->GetVector("_WaterPlane"), {0, 1, 0, 2}, 1e-5f, "plane");
 }
 
 // On the GPU, with a 10 × 6 rectangle at the origin and a hand-made normal map.

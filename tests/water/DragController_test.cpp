@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Primitives.h"
+#include "support/Expect.h"
 #include "water/CameraController.h"
 #include "water/LiquidSampleCamera.h"
 
@@ -20,12 +21,6 @@ using namespace zel;
 using namespace zel::test;
 
 namespace {
-
-void ExpectVec(const Vec3& got, const Vec3& want, float eps, const char* what) {
-    EXPECT_NEAR(got.x, want.x, eps) << what;
-    EXPECT_NEAR(got.y, want.y, eps) << what;
-    EXPECT_NEAR(got.z, want.z, eps) << what;
-}
 
 class Dragging : public ::testing::Test {
 protected:

@@ -12,17 +12,12 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderModule.h"
 #include "engine/scene/Scene.h"
+#include "support/Expect.h"
 
 using namespace zel;
 using namespace zel::test;
 
 namespace {
-
-void ExpectVecNear(const Vec3& got, const Vec3& want, const char* what) {
-    EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
-}
 
 TEST(ReflectionMatrix, MirrorsPointsInThePlane) {
     struct Case {
@@ -38,9 +33,9 @@ TEST(ReflectionMatrix, MirrorsPointsInThePlane) {
          }) {
         Mat4 r(0.0f);
         ReflectCamera::CalculateReflectionMatrix(r, c.plane);
-        ExpectVecNear(math::TransformPoint(r, c.point), c.mirrored, "mirrored point");
+        ExpectVec(math::TransformPoint(r, c.point), c.mirrored, 1e-5f, "mirrored point");
         // Mirroring twice is no change.
-        ExpectVecNear(math::TransformPoint(r * r, c.point), c.point, "mirrored twice");
+        ExpectVec(math::TransformPoint(r * r, c.point), c.point, 1e-5f, "mirrored twice");
     }
 }
 
@@ -164,7 +159,8 @@ TEST_F(ReflectionPass, ASecondSurfaceDoesNotReflectWhileTheFirstRenders) {
     EXPECT_EQ(a->m_Camera->targetTexture(), a->m_ReflectTex);
     EXPECT_FALSE(Graphics::invertCulling());
     // The mirrored camera went back to the main camera's place after its render.
-    ExpectVecNear(a->m_Camera->transform().position(), main->transform().position(), "moved back");
+    ExpectVec(a->m_Camera->transform().position(), main->transform().position(), 1e-5f,
+              "moved back");
 }
 
 TEST_F(ReflectionPass, DisableDestroysTheTextureAndTheNextPassMakesItUnderTheSameName) {

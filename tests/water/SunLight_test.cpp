@@ -7,15 +7,12 @@
 #include "../engine/render/RenderTestSupport.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "support/Expect.h"
 
 using namespace zel;
 using namespace zel::test;
 
 namespace {
-
-void ExpectVec4(const Vec4& got, const Vec4& want, const char* what) {
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1e-5f) << what << " [" << i << "]";
-}
 
 class Sun : public ::testing::Test {
 protected:
@@ -43,10 +40,10 @@ TEST_F(Sun, PublishesTheLightBeforeEachRenderOfItsCamera) {
     app.Step();
     Camera* cam = sun->m_Camera.get();
     ASSERT_TRUE(cam);
-    ExpectVec4(Shader::GetGlobalVector("internalWorldLightPos"), {0, -1, 0, 0}, "direction");
+    ExpectVec4(Shader::GetGlobalVector("internalWorldLightPos"), {0, -1, 0, 0}, 1e-5f, "direction");
     ExpectVec4(Shader::GetGlobalVector("internalProjectionParams"), {0.01f, 0.3f, 100, 0.01f},
-               "projection params");
-    ExpectVec4(Shader::GetGlobalVector("internalWorldLightColor"), {2, 1, 0, 1}, "colour");
+               1e-5f, "projection params");
+    ExpectVec4(Shader::GetGlobalVector("internalWorldLightColor"), {2, 1, 0, 1}, 1e-5f, "colour");
     EXPECT_FLOAT_EQ(Shader::GetGlobalFloat("internalBias"), 0.004f);
     EXPECT_EQ(Shader::GetGlobalMatrix("internalWorldLightMV"), cam->worldToCameraMatrix());
     EXPECT_EQ(Shader::GetGlobalMatrix("internalWorldLightVP"), cam->projectionMatrix());
@@ -59,11 +56,12 @@ TEST_F(Sun, PublishesTheLightBeforeEachRenderOfItsCamera) {
     sun->bias = 0.01f;
     go->transform().SetPosition({-3, 8, 0});
     app.Step();
-    ExpectVec4(Shader::GetGlobalVector("internalWorldLightColor"), {2, 2, 4, 0.25f}, "colour");
+    ExpectVec4(Shader::GetGlobalVector("internalWorldLightColor"), {2, 2, 4, 0.25f}, 1e-5f,
+               "colour");
     EXPECT_FLOAT_EQ(Shader::GetGlobalFloat("internalBias"), 0.01f);
     EXPECT_EQ(Shader::GetGlobalMatrix("internalWorldLightMV"), cam->worldToCameraMatrix());
     ExpectVec4(Shader::GetGlobalMatrix("internalWorldLightMV") * Vec4(-3, 8, 0, 1), {0, 0, 0, 1},
-               "the light camera sits on the object");
+               1e-5f, "the light camera sits on the object");
 }
 
 TEST_F(Sun, SetsUpItsCameraAndShadowMapOnce) {

@@ -9,16 +9,12 @@
 
 #include "engine/render/Gizmos.h"
 #include "engine/render/Mesh.h"
+#include "support/Expect.h"
 
 using namespace zel;
+using zel::test::ExpectVec;
 
 namespace {
-
-void ExpectVec(const Vec3& got, const Vec3& want, const char* what, float eps = 1e-5f) {
-    EXPECT_NEAR(got.x, want.x, eps) << what;
-    EXPECT_NEAR(got.y, want.y, eps) << what;
-    EXPECT_NEAR(got.z, want.z, eps) << what;
-}
 
 // Every triangle's (p1 − p0) × (p2 − p0), normalised.
 std::vector<Vec3> FaceNormals(const Mesh& m) {
@@ -34,9 +30,9 @@ TEST(LiquidMesh, GridOfTenBySixInRowOrder) {
     auto m = Utils::GenerateLiquidMesh(10, 6, 1);
     ASSERT_EQ(m->vertexCount(), 77);
     ASSERT_EQ(m->triangles().size(), 120u * 3);
-    ExpectVec(m->vertices()[0], {-5, 0, -3}, "vertex 0");
-    ExpectVec(m->vertices()[76], {5, 0, 3}, "vertex 76");
-    ExpectVec(m->vertices()[11], {-5, 0, -2}, "row 1 starts at vertex 11");
+    ExpectVec(m->vertices()[0], {-5, 0, -3}, 1e-5f, "vertex 0");
+    ExpectVec(m->vertices()[76], {5, 0, 3}, 1e-5f, "vertex 76");
+    ExpectVec(m->vertices()[11], {-5, 0, -2}, 1e-5f, "row 1 starts at vertex 11");
     EXPECT_EQ(m->uv()[0], Vec2(0, 0));
     EXPECT_NEAR(m->uv()[76].x, 1.0f, 1e-6f);
     EXPECT_NEAR(m->uv()[76].y, 1.0f, 1e-6f);
@@ -45,11 +41,11 @@ TEST(LiquidMesh, GridOfTenBySixInRowOrder) {
     // The last cell: a = 5·11 + 9 = 64, b = 75.
     const std::vector<uint32_t> lastCell(m->triangles().end() - 6, m->triangles().end());
     EXPECT_EQ(lastCell, (std::vector<uint32_t>{64, 75, 76, 64, 76, 65}));
-    for (const Vec3& n : FaceNormals(*m)) ExpectVec(n, {0, 1, 0}, "every triangle faces up");
-    for (const Vec3& n : m->normals()) ExpectVec(n, {0, 1, 0}, "recomputed normals stay up");
+    for (const Vec3& n : FaceNormals(*m)) ExpectVec(n, {0, 1, 0}, 1e-5f, "every triangle faces up");
+    for (const Vec3& n : m->normals()) ExpectVec(n, {0, 1, 0}, 1e-5f, "recomputed normals stay up");
     EXPECT_EQ(m->tangents().size(), 77u);
     EXPECT_EQ(m->indexFormat(), IndexFormat::UInt16);
-    ExpectVec(m->bounds().size, {10, 0, 6}, "bounds");
+    ExpectVec(m->bounds().size, {10, 0, 6}, 1e-5f, "bounds");
 }
 
 TEST(LiquidMesh, CellCountsRoundHalfToEvenAndNeverReachZero) {
@@ -68,9 +64,9 @@ TEST(LiquidMesh, CellCountsRoundHalfToEvenAndNeverReachZero) {
         EXPECT_EQ(m->vertexCount(), (c.nx + 1) * (c.nz + 1));
         EXPECT_EQ(m->triangles().size(), static_cast<size_t>(2 * c.nx * c.nz * 3));
         // The grid spans the requested size exactly; only the cell size is approximate.
-        ExpectVec(m->vertices().front(), {-c.width / 2, 0, -c.length / 2}, "first corner");
-        ExpectVec(m->vertices().back(), {c.width / 2, 0, c.length / 2}, "last corner");
-        ExpectVec(m->vertices()[1], {-c.width / 2 + c.width / c.nx, 0, -c.length / 2},
+        ExpectVec(m->vertices().front(), {-c.width / 2, 0, -c.length / 2}, 1e-5f, "first corner");
+        ExpectVec(m->vertices().back(), {c.width / 2, 0, c.length / 2}, 1e-5f, "last corner");
+        ExpectVec(m->vertices()[1], {-c.width / 2 + c.width / c.nx, 0, -c.length / 2}, 1e-5f,
                   "second vertex one cell along x");
     }
 }
@@ -92,10 +88,10 @@ TEST(LiquidBodyMesh, FourWallsFacingOutWithFadingAlpha) {
     ASSERT_EQ(m->vertexCount(), 32);
     ASSERT_EQ(m->triangles().size(), 24u * 3);
     const auto& v = m->vertices();
-    ExpectVec(v[0], {-2, -3, -1}, "vertex 0");
-    ExpectVec(v[12], {-2, -3, -1}, "vertex 12 repeats the corner");
-    ExpectVec(v[3], {2, 0, -1}, "vertex 3: right wall, surface edge");
-    ExpectVec(v[31], {2, 0, 1}, "last vertex: back wall, surface edge");
+    ExpectVec(v[0], {-2, -3, -1}, 1e-5f, "vertex 0");
+    ExpectVec(v[12], {-2, -3, -1}, 1e-5f, "vertex 12 repeats the corner");
+    ExpectVec(v[3], {2, 0, -1}, 1e-5f, "vertex 3: right wall, surface edge");
+    ExpectVec(v[31], {2, 0, 1}, 1e-5f, "last vertex: back wall, surface edge");
     const std::vector<uint32_t> firstQuads(m->triangles().begin(), m->triangles().begin() + 12);
     EXPECT_EQ(firstQuads, (std::vector<uint32_t>{0, 5, 1, 0, 4, 5, 6, 3, 7, 6, 2, 3}));
     const std::vector<uint32_t> frontBack(m->triangles().begin() + 24, m->triangles().begin() + 36);
@@ -113,9 +109,9 @@ TEST(LiquidBodyMesh, FourWallsFacingOutWithFadingAlpha) {
         const Vec3 n = m->normals()[static_cast<size_t>(i)];
         const Vec3 p = v[static_cast<size_t>(i)];
         if (i < 12)
-            ExpectVec(n, {p.x < 0 ? -1.0f : 1.0f, 0, 0}, "side wall normal");
+            ExpectVec(n, {p.x < 0 ? -1.0f : 1.0f, 0, 0}, 1e-5f, "side wall normal");
         else
-            ExpectVec(n, {0, 0, p.z < 0 ? -1.0f : 1.0f}, "front or back wall normal");
+            ExpectVec(n, {0, 0, p.z < 0 ? -1.0f : 1.0f}, 1e-5f, "front or back wall normal");
         EXPECT_EQ(m->colors()[static_cast<size_t>(i)].a, p.y < 0 ? 1.0f : 0.0f)
             << "alpha 1 along the bottom, 0 along the surface, vertex " << i;
         const Vec2 uv = m->uv()[static_cast<size_t>(i)];
@@ -132,7 +128,7 @@ TEST(WireOutlines, RectangleAndBoxTurnedAboutTheVerticalAxis) {
     Utils::DrawWirePlane({1, 2, 3}, 90, 4, 2, Color(0, 1, 0, 1));
     ASSERT_EQ(Gizmos::lineCount(), 4u);
     // (−2, 0, −1) turned 90° (+z towards +x) is (−1, 0, 2).
-    ExpectVec(Gizmos::points()[0], Vec3(1, 2, 3) + Vec3(-1, 0, 2), "first corner");
+    ExpectVec(Gizmos::points()[0], Vec3(1, 2, 3) + Vec3(-1, 0, 2), 1e-5f, "first corner");
     EXPECT_EQ(Gizmos::colors()[0], Color(0, 1, 0, 1));
     EXPECT_EQ(Gizmos::color, before) << "the shared gizmo colour is put back";
 
