@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "app/RegisterAllTypes.h"
 #include "bot/AutoPlayer.h"
 #include "bot/StateHash.h"
 #include "engine/core/Log.h"
@@ -223,6 +224,7 @@ struct App {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zel::RegisterAllTypes();
     zel::Options options;
     std::string error;
     if (!zel::CommandLine::Parse(argc, argv, options, error)) {

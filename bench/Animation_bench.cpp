@@ -20,6 +20,7 @@ using namespace zel;
 
 // Receives the events so that sending them is part of the measured cost.
 struct BenchReceiver : Component {
+    static void Describe(TypeBuilder<BenchReceiver>& r);
     long calls = 0;
     void Receive() { ++calls; }
 };
@@ -68,6 +69,7 @@ Animator* TrampolineRig(World& w, int i) {
 // range(0) players and range(1) trampolines; every animator gets a landing or a fall about
 // once a second, staggered so that transitions happen in most frames.
 void BM_AnimationPhase(benchmark::State& state) {
+    TypeRegistry::Get().Add<BenchReceiver>("BenchReceiver");
     World world;
     std::vector<Animator*> players, trampolines;
     for (int i = 0; i < state.range(0); ++i) players.push_back(PlayerRig(world, i));
@@ -108,5 +110,3 @@ void BM_AnimationPhase(benchmark::State& state) {
 BENCHMARK(BM_AnimationPhase)->Args({1, 40})->Args({100, 100});
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -104,5 +104,3 @@ BENCHMARK(BM_WaterDemoFrame)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

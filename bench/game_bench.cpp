@@ -84,5 +84,3 @@ void BM_GamePhysicsStepOnly(benchmark::State& state) {
 BENCHMARK(BM_GamePhysicsStepOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

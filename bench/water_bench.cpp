@@ -121,5 +121,3 @@ void BM_FullScreenCopy(benchmark::State& state) {
 BENCHMARK(BM_FullScreenCopy)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

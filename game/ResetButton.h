@@ -7,6 +7,7 @@ namespace zel {
 
 class ResetButton : public Component {
 public:
+    static void Describe(TypeBuilder<ResetButton>& r);
     void ResetScene();
 };
 

@@ -9,6 +9,7 @@ namespace zel {
 
 class SpringColliderCollision : public Component {
 public:
+    static void Describe(TypeBuilder<SpringColliderCollision>& r);
     static constexpr float kTakeOffLock = 0.5f;
 
     bool isActive = true;

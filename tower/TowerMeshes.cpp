@@ -142,12 +142,4 @@ std::shared_ptr<Mesh> TowerMeshes::FinishTarget() {
     return b.Finish("finishTarget");
 }
 
-namespace {
-[[maybe_unused]] const bool kRegistered =
-    MeshFile::RegisterGenerator("trampolineCloth", TowerMeshes::Cloth) &&
-    MeshFile::RegisterGenerator("towerColumn", TowerMeshes::Column) &&
-    MeshFile::RegisterGenerator("spikeRow", TowerMeshes::SpikeRow) &&
-    MeshFile::RegisterGenerator("finishTarget", TowerMeshes::FinishTarget);
-}  // namespace
-
 }  // namespace zel

@@ -12,11 +12,7 @@ World* gCurrent = nullptr;
 
 World::World(WorldOptions options)
     : options_(std::move(options)), assets_(*this), scene_(std::make_unique<Scene>(*this)) {
-    if (options_.contentRoot.empty()) {
-        const char* env = std::getenv("ZELVORA_CONTENT");
-        options_.contentRoot = env && *env ? std::filesystem::path(env)
-                                           : std::filesystem::path(ZEL_SOURCE_DIR) / "content";
-    }
+    if (options_.contentRoot.empty()) options_.contentRoot = DefaultContentRoot();
     time.fixedDeltaTime = settings_.fixedDeltaTime;
     previous_ = gCurrent;
     gCurrent = this;
@@ -39,6 +35,24 @@ void World::AddToSlots(WorldModule* m) {
     auto at = std::upper_bound(slots_.begin(), slots_.end(), m->order(),
                                [](int order, const WorldModule* o) { return order < o->order(); });
     slots_.insert(at, m);
+}
+
+std::filesystem::path World::DefaultContentRoot() {
+    const char* env = std::getenv("ZELVORA_CONTENT");
+    if (env && *env) return env;
+    return ProgramContentRoot();
+}
+
+std::filesystem::path World::ProgramContentRoot() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::filesystem::path dir = ec ? std::filesystem::current_path(ec) : exe.parent_path();
+    // Beside the program (a build folder, an unpacked bundle), else where an install puts it.
+    std::filesystem::path beside = dir / "content";
+    if (std::filesystem::is_directory(beside, ec)) return beside;
+    std::filesystem::path installed = dir.parent_path() / "share" / "zelvora" / "content";
+    if (std::filesystem::is_directory(installed, ec)) return installed;
+    return beside;
 }
 
 World& World::Current() { return *gCurrent; }

@@ -1,0 +1,35 @@
+#include "game/RegisterTypes.h"
+
+#include "engine/scene/TypeRegistry.h"
+#include "game/Level.h"
+#include "game/LevelInfoUI.h"
+#include "game/M_Audio.h"
+#include "game/M_Facebook.h"
+#include "game/M_Game.h"
+#include "game/M_GameAnalytics.h"
+#include "game/M_Gold.h"
+#include "game/M_Level.h"
+#include "game/M_Menu.h"
+#include "game/M_Prefabs.h"
+#include "game/M_Settings.h"
+#include "game/ResetButton.h"
+
+namespace zel {
+
+void RegisterGameTypes() {
+    TypeRegistry& r = TypeRegistry::Get();
+    r.Add<Level>("Level");
+    r.Add<LevelInfoUI>("LevelInfoUI");
+    r.Add<M_Audio>("M_Audio");
+    r.Add<M_Facebook>("M_Facebook");
+    r.Add<M_Game>("M_Game");
+    r.Add<M_GameAnalytics>("M_GameAnalytics");
+    r.Add<M_Gold>("M_Gold");
+    r.Add<M_Level>("M_Level");
+    r.Add<M_Menu>("M_Menu");
+    r.Add<M_Prefabs>("M_Prefabs");
+    r.Add<M_Settings>("M_Settings");
+    r.Add<ResetButton>("ResetButton");
+}
+
+}  // namespace zel
