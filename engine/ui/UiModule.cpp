@@ -110,8 +110,8 @@ bool UiModule::Place(Component& element, Vec2 screen, Item& item, Order& order) 
     for (size_t i = 0; i < comps.size(); ++i)
         if (comps[i].get() == &element) order.path[order.length++] = static_cast<uint16_t>(i);
     order.sortingOrder = canvas->sortingOrder;
-    order.canvasIndex = static_cast<int>(
-        std::find(canvases_.begin(), canvases_.end(), canvas) - canvases_.begin());
+    order.canvasIndex =
+        static_cast<int>(std::find(canvases_.begin(), canvases_.end(), canvas) - canvases_.begin());
     Component* p = &element;
     item.component = p;
     item.rect = rect;
@@ -160,7 +160,7 @@ Button* UiModule::ButtonAt(Vec2 px) {
     // A picture or text inside a button presses that button.
     for (Transform* t = &hit->component->transform(); t; t = t->parent()) {
         auto* b = t->gameObject().GetComponent<Button>();
-        if (b && b->enabled() && b->interactable && !b->IsDestroyPending()) return b;
+        if (b && b->Pressable()) return b;
         if (t->gameObject().GetComponent<Canvas>()) break;
     }
     return nullptr;
