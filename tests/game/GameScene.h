@@ -56,8 +56,16 @@ public:
     // Press and release at the middle of the button's rectangle, one frame each, as a finger
     // does. Fails when another element would take the press.
     // `where` is the point in the rectangle, (0, 0) its lower-left corner.
+    // A button that has just appeared is waited for, as a finger would.
     void Tap(const std::string& buttonName, Vec2 where = Vec2{0.5f}) {
         UiModule& ui = app.world().Module<UiModule>();
+        for (int i = 0; i < 60; ++i) {
+            Button* b = nullptr;
+            for (const auto& o : scene().objects())
+                if (o->name == buttonName && o->activeInHierarchy()) b = o->GetComponent<Button>();
+            if (!b || b->Pressable()) break;
+            app.Step();
+        }
         ui.Collect();
         const UiModule::Item* item = nullptr;
         for (const auto& it : ui.items())
