@@ -25,9 +25,9 @@ void RegisterTowerTypes() {
     r.Add<TrampolineMesh>("TrampolineMesh");
     r.Add<TrampolineThrower>("TrampolineThrower");
     MeshFile::RegisterGenerator("trampolineCloth", TowerMeshes::Cloth);
-    MeshFile::RegisterGenerator("towerColumn", TowerMeshes::Column);
+    MeshFile::RegisterGenerator("towerColumn", [] { return TowerMeshes::Column(); });
     MeshFile::RegisterGenerator("spikeRow", TowerMeshes::SpikeRow);
-    MeshFile::RegisterGenerator("finishTarget", TowerMeshes::FinishTarget);
+    MeshFile::RegisterGenerator("finishTarget", [] { return TowerMeshes::FinishTarget(); });
 }
 
 }  // namespace zel
