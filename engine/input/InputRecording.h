@@ -18,6 +18,9 @@ class InputRecording {
 public:
     // Bumped whenever the file layout changes; older files are refused, never guessed at.
     static constexpr int kFormatVersion = 1;
+    // A longer file is refused unread: hours of play at one event per frame take a few tens of
+    // megabytes.
+    static constexpr size_t kMaxFileBytes = size_t(128) << 20;
 
     struct Event {
         long frame;  // World::time.frameCount of the frame whose input phase applied it

@@ -2,12 +2,12 @@
 #include "engine/render/Shader.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/render/ShaderLibrary.h"
 #include "engine/run/World.h"
+#include "engine/scene/ContentFile.h"
 
 namespace zel {
 namespace {
@@ -105,11 +105,8 @@ bool ReadInclude(const std::string& shaderFile, const std::string& name, std::st
     if (rel.is_absolute())
         return err = "#include names a file beside the shader, not above it", false;
     std::filesystem::path p = std::filesystem::path(shaderFile).parent_path() / rel;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return err = "cannot read included file " + p.string(), false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
+    std::string why;
+    if (!ContentFile::Read(p, text, why)) return err = "cannot read included file: " + why, false;
     if (!text.empty() && text.back() != '\n') text += '\n';
     std::istringstream lines(text);
     std::string l, nested;

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
+
+#include "engine/scene/ContentFile.h"
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -50,14 +51,14 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
 Font::~Font() = default;
 
 std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "font file '" + path + "' cannot be opened";
+    std::string bytes;
+    if (!ContentFile::Read(path, bytes, error)) {
+        error = "font file: " + error;
         return nullptr;
     }
     std::unique_ptr<Font> f(new Font());
     f->path_ = path;
-    f->ttf_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f->ttf_.assign(bytes.begin(), bytes.end());
     f->info_ = std::make_unique<Info>();
     const unsigned char* data = f->ttf_.data();
     int offset = stbtt_GetFontOffsetForIndex(data, 0);
