@@ -20,6 +20,7 @@
 #include "engine/render/Display.h"
 #include "engine/render/Gizmos.h"
 #include "engine/render/RenderModule.h"
+#include "engine/run/FramePacer.h"
 #include "engine/run/World.h"
 
 namespace {
@@ -156,11 +157,12 @@ struct App {
     }
 
     // Headless runs step a fixed 1/60 s as fast as they can; windowed runs keep real time at
-    // the application's target frame rate.
+    // the application's target frame rate, on absolute frame times.
     void Loop() {
         using Clock = std::chrono::steady_clock;
         auto& application = world->Module<zel::Application>();
         auto last = Clock::now();
+        zel::FramePacer pacer;
         auto& render = world->Module<zel::RenderModule>();
         for (long frame = 0; !world->quitRequested; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) break;
@@ -173,8 +175,7 @@ struct App {
             // A replay in a window keeps its recorded pace.
             double interval = replaying ? recording.FrameSeconds(world->time.frameCount + 1)
                                         : application.targetFrameInterval();
-            auto due = last + std::chrono::duration<double>(interval);
-            std::this_thread::sleep_until(due);
+            std::this_thread::sleep_until(pacer.Next(Clock::now(), interval));
             auto now = Clock::now();
             RunFrame(std::chrono::duration<float>(now - last).count());
             last = now;

@@ -203,6 +203,15 @@ def pill(path, w, h, colour):
     c.save(path)
 
 
+def solid_pill(path, w, h, top, bottom, rim):
+    """An opaque pill with a darker rim: reads the same over any sky or tower behind it."""
+    c = Canvas(w, h)
+    c.paint(round_rect(w / 2, h / 2, w / 2 - 4, h / 2 - 4, h / 2 - 4), hexc(rim))
+    c.paint(round_rect(w / 2, h / 2, w / 2 - 10, h / 2 - 10, h / 2 - 10),
+            vertical(hexc(top), hexc(bottom), 10, h - 10))
+    c.save(path)
+
+
 def ribbon(path, w, h, top, bottom, fold):
     """A title ribbon with folded tails."""
     c = Canvas(w, h)
@@ -353,6 +362,9 @@ def main():
     round_button(out / "round_white.png", 180, "#ffffff", "#dfe6f5", "#a9b5d1")
     panel(out / "panel.png", 900, 1140)
     pill(out / "pill_dark.png", 420, 110, hexc("#101a3a", 0.55))
+    solid_pill(out / "pill_navy.png", 420, 110, "#25346e", "#17224f", "#0b1433")
+    solid_pill(out / "pill_fill.png", 420, 60, "#ffffff", "#d9dde8", "#aab2c8")
+    round_button(out / "round_level.png", 120, "#ffe27a", "#ffb627", "#c9770a")
     ribbon(out / "ribbon_gold.png", 960, 260, "#ffd24d", "#ffa514", "#d9770b")
     ribbon(out / "ribbon_red.png", 960, 260, "#ff7d8d", "#e33552", "#a81f38")
     icon(out / "icon_gear.png", gear())

@@ -1,6 +1,8 @@
 // Shader file parsing, lazy program building, and the global property block.
 #include "engine/render/Shader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 
@@ -136,6 +138,28 @@ const std::string& Shader::GetTag(const std::string& key) const {
     return FindTag(tags_, key);
 }
 
+namespace {
+
+// The names declared after a sampler type ("uniform sampler2D _MainTex;"), as property ids.
+void CollectSamplers(const std::string& src, std::vector<int>& out) {
+    auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = src.find("sampler"); at != std::string::npos;
+         at = src.find("sampler", at + 1)) {
+        if (at > 0 && ident(src[at - 1])) continue;
+        size_t i = at;
+        while (i < src.size() && ident(src[i])) ++i;  // sampler2D, samplerCube, ...
+        if (i == at + 7) continue;                    // "sampler" alone is no type
+        while (i < src.size() && std::isspace(static_cast<unsigned char>(src[i]))) ++i;
+        size_t start = i;
+        while (i < src.size() && ident(src[i])) ++i;
+        if (i == start) continue;
+        int id = ShaderProperties::PropertyToID(src.substr(start, i - start));
+        if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string& file,
                                       std::string& error) {
     auto sh = std::make_shared<Shader>();
@@ -265,6 +289,7 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
                        std::to_string(p.sourceLine) + "\n" + p.source;
         else
             p.source = "#line " + std::to_string(p.sourceLine) + "\n" + p.source;
+        CollectSamplers(p.source, sh->samplers_);
     }
     const std::string& q = sh->GetTag("Queue");
     if (!q.empty() && !ParseQueue(q, sh->queue_)) {
@@ -274,6 +299,10 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
         return nullptr;
     }
     return sh;
+}
+
+bool Shader::Samples(int propertyId) const {
+    return std::find(samplers_.begin(), samplers_.end(), propertyId) != samplers_.end();
 }
 
 ShaderPass* Shader::Prepare(int i) {
