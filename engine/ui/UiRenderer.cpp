@@ -176,6 +176,20 @@ void UiRenderer::Draw(const std::vector<UiModule::Item>& items, const Font* font
             glyphs_.clear();
             font->Layout(label->text, label->style(), it.rect.min, it.rect.size, glyphs_);
             uint32_t tex = FontTexture(*font);
+            if (label->outlineWidth > 0 && label->outlineColor.a > 0) {
+                // Eight offset copies under the glyphs make an even rim round each one.
+                static const Vec2 kRim[8] = {
+                    {1, 0},  {0.7071f, 0.7071f},   {0, 1},  {-0.7071f, 0.7071f},
+                    {-1, 0}, {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
+                for (const Vec2& d : kRim) {
+                    Vec2 off = d * label->outlineWidth;
+                    for (const GlyphQuad& g : glyphs_) {
+                        Color c = label->outlineColor;
+                        c.a *= g.color.a;
+                        Quad(sp.Map(g.p0 + off), sp.Map(g.p1 + off), g.uv0, g.uv1, c, tex, kAlpha);
+                    }
+                }
+            }
             for (const GlyphQuad& g : glyphs_)
                 Quad(sp.Map(g.p0), sp.Map(g.p1), g.uv0, g.uv1, g.color, tex, kAlpha);
         }
