@@ -17,6 +17,7 @@
 #include "game/M_Menu.h"
 #include "game/M_Prefabs.h"
 #include "game/M_Settings.h"
+#include "game/M_Shop.h"
 #include "game/PauseMenu.h"
 #include "game/ResetButton.h"
 #include "game/ScreenIntro.h"
@@ -43,6 +44,7 @@ void RegisterGameTypes() {
     r.Add<M_Menu>("M_Menu");
     r.Add<M_Prefabs>("M_Prefabs");
     r.Add<M_Settings>("M_Settings");
+    r.Add<M_Shop>("M_Shop");
     r.Add<PauseMenu>("PauseMenu");
     r.Add<ResetButton>("ResetButton");
     r.Add<ScreenIntro>("ScreenIntro");
