@@ -18,19 +18,21 @@ namespace {
 // Game seconds from one level's end (or the start) to the next: the bot's longest level takes
 // about a minute, the menu and end screens a few seconds.
 constexpr float kLevelBound = 150.0f;
-// Frames per seed: about 28 minutes of play, 50 to 60 levels.
-constexpr long kFrames = 100000;
+struct Run {
+    uint32_t seed;
+    long frames;  // 100,000: about 28 minutes of play, 50 to 60 levels
+};
 
-class Soak : public testing::TestWithParam<uint32_t> {};
+class Soak : public testing::TestWithParam<Run> {};
 
 TEST_P(Soak, EveryLevelEndsWithinTheBound) {
     test::TempDir data;
-    test::GameRun run(data.path(), -1, GetParam());
+    test::GameRun run(data.path(), -1, GetParam().seed);
     AutoPlayer& bot = run.AddBot();
     World& w = run.app->world();
     float lastEnd = 0;
     size_t ended = 0;
-    for (long f = 0; f < kFrames; ++f) {
+    for (long f = 0; f < GetParam().frames; ++f) {
         run.app->Step();
         if (bot.results.size() != ended) {
             ended = bot.results.size();
@@ -53,7 +55,13 @@ TEST_P(Soak, EveryLevelEndsWithinTheBound) {
     EXPECT_GT(ended, 20u) << "the bot plays on";
 }
 
-// 505 lay limp beside a trampoline's spring from level 56 on; the others are ordinary runs.
-INSTANTIATE_TEST_SUITE_P(Seeds, Soak, testing::Values(505u, 1u, 2u, 3u, 17u, 2024u));
+// Seed 110 came to rest limp on a trampoline's ring beside its spring, landing for ever, on
+// level 116; the others are ordinary runs.
+INSTANTIATE_TEST_SUITE_P(Seeds, Soak,
+                         testing::Values(Run{110, 200000}, Run{1, 100000}, Run{2, 100000},
+                                         Run{3, 100000}, Run{17, 100000}, Run{505, 100000}),
+                         [](const testing::TestParamInfo<Run>& i) {
+                             return "seed" + std::to_string(i.param.seed);
+                         });
 
 }  // namespace
