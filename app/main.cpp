@@ -1,7 +1,11 @@
 // The zelvora executable: command line, project settings, then a world running the chosen scene.
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -16,6 +20,7 @@
 #include "engine/input/InputRecording.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/render/Display.h"
 #include "engine/render/Gizmos.h"
@@ -34,6 +39,52 @@ constexpr int kFallbackFrames = 120;
 
 enum ExitCode { kOk = 0, kBadContent = 1, kBadFlags = 2, kNoDisplay = 3 };
 
+// Ctrl+C ends the run after the frame under way, so a recording is still saved and the state
+// hash printed; a second one ends the program at once.
+volatile std::sig_atomic_t gInterrupted = 0;
+extern "C" void OnInterrupt(int) {
+    gInterrupted = 1;
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// A data folder of its own for a run that must leave the player's progress alone (the bot, a
+// recording, a replay): made in the temporary folder, with a copy of the stored preferences,
+// and removed with everything in it when the run ends.
+class PrivateDataFolder {
+public:
+    ~PrivateDataFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+    // `copyFrom` empty: the folder starts with no stored preferences.
+    bool Create(const std::filesystem::path& copyFrom, std::string& error) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zelvora-run-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            error = "cannot make a private data folder in " +
+                    std::filesystem::temp_directory_path().string() + ": " + std::strerror(errno);
+            return false;
+        }
+        path_ = pattern;
+        if (copyFrom.empty()) return true;
+        const std::filesystem::path prefs = copyFrom / zel::PrefsStore::kFileName;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(prefs, ec)) return true;  // nothing stored yet
+        std::filesystem::copy_file(prefs, path_ / zel::PrefsStore::kFileName, ec);
+        if (ec) {
+            error = "cannot copy the stored preferences " + prefs.string() +
+                    " into a private data folder: " + ec.message();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
 // One run of the program: options -> world -> loop. Window, renderer and screenshot set-up
 // go into Start (before the scene loads) and Finish (after the last frame).
 struct App {
@@ -41,8 +92,12 @@ struct App {
     // Before the world: the input's observer writes into it until the world is gone.
     zel::InputRecording recording;
     bool recordingInput = false;
+    // What --replay feeds; a run can replay one file and record another at once.
+    zel::InputRecording replay;
     bool replaying = false;
     size_t replayCursor = 0;
+    // Declared before the world, so it is removed after the world has written its last change.
+    PrivateDataFolder privateData;
     std::unique_ptr<zel::Display> display;
     std::unique_ptr<zel::World> world;
 
@@ -81,19 +136,18 @@ struct App {
     // A replay brings its scene, seed and length unless the flags say otherwise.
     bool LoadReplay(std::string& error) {
         if (options.replay.empty()) return true;
-        if (!recording.Load(options.replay, error)) return false;
-        if (!options.scene.empty() && !recording.scene.empty() &&
-            options.scene != recording.scene) {
-            error = "replay file '" + options.replay + "' was recorded in the " + recording.scene +
+        if (!replay.Load(options.replay, error)) return false;
+        if (!options.scene.empty() && !replay.scene.empty() && options.scene != replay.scene) {
+            error = "replay file '" + options.replay + "' was recorded in the " + replay.scene +
                     " scene, not in " + options.scene;
             return false;
         }
-        if (options.scene.empty()) options.scene = recording.scene;
-        if (!options.hasSeed && recording.hasSeed) {
+        if (options.scene.empty()) options.scene = replay.scene;
+        if (!options.hasSeed && replay.hasSeed) {
             options.hasSeed = true;
-            options.seed = recording.seed;
+            options.seed = replay.seed;
         }
-        if (options.frames < 0) options.frames = static_cast<int>(recording.frames);
+        if (options.frames < 0) options.frames = static_cast<int>(replay.frames);
         replaying = true;
         return true;
     }
@@ -113,9 +167,22 @@ struct App {
         zel::WorldOptions wo;
         wo.dataDir = options.dataDir;
         wo.headless = options.headless;
+        if (options.dataDir.empty() && (options.autoplay || replaying || !options.record.empty())) {
+            // A replay brings its own preferences; the others start from the player's.
+            const std::filesystem::path from =
+                replaying ? std::filesystem::path() : zel::Application::ResolveDataFolder({});
+            if (!privateData.Create(from, error)) return false;
+            wo.dataDir = privateData.path();
+        }
         world = std::make_unique<zel::World>(wo);
         display->Attach(*world);
         world->Module<zel::Input>();  // pumps the window's events (close, resize) every frame
+        zel::PrefsStore& prefs = world->Module<zel::Prefs>().store();
+        if (replaying && (!prefs.ReplaceAll(replay.prefs) || prefs.values() != replay.prefs)) {
+            error = "replay file '" + options.replay +
+                    "': its stored preferences could not be set up (see above)";
+            return false;
+        }
         zel::Gizmos::SetEnabled(options.gizmos);
         if (!zel::SceneManager::LoadProjectSettings(*world, error)) return false;
         std::string scene = options.scene.empty() ? kDefaultScene : options.scene;
@@ -128,6 +195,7 @@ struct App {
             recording.scene = scene;
             recording.hasSeed = true;
             recording.seed = options.seed;
+            recording.prefs = prefs.values();
             recording.Attach(*world);
             recordingInput = true;
         }
@@ -148,8 +216,8 @@ struct App {
     void RunFrame(float seconds) {
         const long next = world->time.frameCount + 1;
         if (replaying) {
-            seconds = recording.FrameSeconds(next);
-            recording.Feed(world->Module<zel::Input>(), next, replayCursor);
+            seconds = replay.FrameSeconds(next);
+            replay.Feed(world->Module<zel::Input>(), next, replayCursor);
         }
         if (recordingInput) recording.NoteFrame(next, seconds);
         world->Frame(seconds);
@@ -164,7 +232,7 @@ struct App {
         auto last = Clock::now();
         zel::FramePacer pacer;
         auto& render = world->Module<zel::RenderModule>();
-        for (long frame = 0; !world->quitRequested; ++frame) {
+        for (long frame = 0; !world->quitRequested && !gInterrupted; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) break;
             if (!options.screenshot.empty() && frame == options.frames - 1)
                 render.RequestScreenshot(options.screenshot);
@@ -173,7 +241,7 @@ struct App {
                 continue;
             }
             // A replay in a window keeps its recorded pace.
-            double interval = replaying ? recording.FrameSeconds(world->time.frameCount + 1)
+            double interval = replaying ? replay.FrameSeconds(world->time.frameCount + 1)
                                         : application.targetFrameInterval();
             std::this_thread::sleep_until(pacer.Next(Clock::now(), interval));
             auto now = Clock::now();
@@ -209,6 +277,11 @@ struct App {
             std::fprintf(stderr, "zelvora: %s\n", error.c_str());
             return kBadContent;
         }
+        if (options.headless && options.frames < 0) {
+            std::fprintf(stderr,
+                         "zelvora: running headless with no --frames: it runs until stopped "
+                         "with Ctrl+C\n");
+        }
         Loop();
         int code = Screenshot() ? kOk : kBadContent;
         if (recordingInput && !recording.Save(options.record, error)) {
@@ -227,7 +300,7 @@ int main(int argc, char** argv) {
     zel::Options options;
     std::string error;
     if (!zel::CommandLine::Parse(argc, argv, options, error)) {
-        std::fprintf(stderr, "zelvora: %s\n%s", error.c_str(), zel::CommandLine::Usage().c_str());
+        std::fprintf(stderr, "zelvora: %s\n(zelvora --help lists the flags)\n", error.c_str());
         return kBadFlags;
     }
     if (options.help) {
@@ -250,6 +323,7 @@ int main(int argc, char** argv) {
                      "already holds every input of its run\n");
         return kBadFlags;
     }
+    std::signal(SIGINT, OnInterrupt);
     App app(std::move(options));
     return app.Run();
 }

@@ -14,6 +14,8 @@ public:
     static constexpr const char* kFileName = "prefs.json";
     // Distinct damaged files kept aside at most; beyond that changes are no longer stored.
     static constexpr int kMaxAsideCopies = 100;
+    // A larger file is not ours (the stored values take a few hundred bytes): set aside unread.
+    static constexpr size_t kMaxFileBytes = size_t(8) << 20;
 
     // Loads the file in `folder` (created if missing). An empty folder keeps the values in
     // memory only.
@@ -26,6 +28,9 @@ public:
     bool SetInt(std::string_view key, int value);
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
+    // Every value at once, written once: a replay's starting state. Keys that are not valid
+    // UTF-8 are refused (false, logged) and nothing changes.
+    bool ReplaceAll(const std::map<std::string, int, std::less<>>& values);
     // Writes the current values again (after an earlier failed write, for instance).
     bool Save();
 

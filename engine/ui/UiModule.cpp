@@ -165,7 +165,7 @@ Button* UiModule::ButtonAt(Vec2 px) {
     // A picture or text inside a button presses that button.
     for (Transform* t = &hit->component->transform(); t; t = t->parent()) {
         auto* b = t->gameObject().GetComponent<Button>();
-        if (b && b->enabled() && b->interactable && !b->IsDestroyPending()) return b;
+        if (b && b->Pressable()) return b;
         if (t->gameObject().GetComponent<Canvas>()) break;
     }
     return nullptr;
