@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -125,6 +126,12 @@ void M_Shop::Start() {
 }
 
 void M_Shop::Update() {
+    // Escape (Back on a phone) closes the open shop.
+    GameObject* open = panel.get();
+    if (open && open->activeSelf()) {
+        const Input& input = world().Module<Input>();
+        if (input.GetKeyDown(SDLK_ESCAPE) || input.GetKeyDown(SDLK_AC_BACK)) CloseShop();
+    }
     // A new character (a level built or restarted) is dressed before it is first drawn.
     Player* p = Level::CurrentPlayer();
     if (p && p != dressed_.get()) {

@@ -11,6 +11,7 @@
 #include "game/M_Game.h"
 #include "game/M_Shop.h"
 #include "player/Player.h"
+#include "support/FieldContext.h"
 
 using namespace zel;
 using test::GameScene;
@@ -160,14 +161,7 @@ TEST(Shop, ResetAllWipesOwnedItems) {
 
 TEST(Shop, ItemsInSceneDataAreChecked) {
     test::HeadlessApp app;
-    struct Ctx : LoadContext {
-        explicit Ctx(World& w) : w_(w) {}
-        World& world() override { return w_; }
-        const std::string& file() const override { return file_; }
-        void ResolveLater(const Json&, std::function<bool(GameObject&, std::string&)>) override {}
-        World& w_;
-        std::string file_ = "scenes/game.json";
-    } ctx(app.world());
+    test::FieldContext ctx(app.world(), "scenes/game.json");
     const struct {
         const char* json;
         const char* error;  // empty: accepted
