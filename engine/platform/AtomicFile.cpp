@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/platform/Host.h"
+
 namespace zel {
 namespace {
 
@@ -119,6 +121,7 @@ bool AtomicFile::Write(const std::filesystem::path& path, std::string_view text,
         ::fsync(dfd);
         ::close(dfd);
     }
+    host::FilesWritten();
     return true;
 }
 

@@ -1,0 +1,105 @@
+// The browser side of the host: frames on the page's animation frames, a canvas sized by the
+// page's layout (device pixels, capped), stored files copied to IndexedDB after each write.
+// web/page.js is the other half: it mounts the data folder and shows what goes wrong.
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/platform/Host.h"
+
+namespace zel::host {
+namespace {
+
+// Above this many device pixels per CSS pixel the picture is not sharper on a phone, only
+// slower to fill.
+constexpr double kMaxPixelRatio = 2.0;
+// A gap between two animation frames longer than this is time the page spent hidden or
+// frozen, not play: the frame after it counts as one ordinary frame.
+constexpr double kPauseGap = 0.25;
+
+struct Loop {
+    std::function<double()> interval;
+    std::function<bool(float)> frame;
+    std::function<void()> done;
+    double last = 0;  // ms, of the last frame run
+    bool wasHidden = false;
+};
+Loop* loop = nullptr;
+
+// The drawing buffer follows the canvas's laid-out size times the capped pixel ratio; the
+// window (and so the engine's screen size and pointer mapping) follows the buffer.
+void FitCanvas() {
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    if (!window) return;
+    double cssW = 0, cssH = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS ||
+        cssW < 1 || cssH < 1)
+        return;
+    double ratio = std::min(emscripten_get_device_pixel_ratio(), kMaxPixelRatio);
+    int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+    int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    if (w == ww && h == wh) return;
+    SDL_SetWindowSize(window, w, h);  // sends the size-changed event the display follows
+    // SDL sets the style size when it sets the buffer size; the page's layout owns it.
+    EM_ASM({
+        var c = Module['canvas'];
+        c.style.removeProperty('width');
+        c.style.removeProperty('height');
+    });
+}
+
+void Tick() {
+    const double now = emscripten_get_now();
+    const bool hidden = EM_ASM_INT({ return document.hidden ? 1 : 0; }) != 0 ||
+                        EM_ASM_INT({ return Module['paused'] ? 1 : 0; }) != 0;
+    if (hidden) {
+        loop->wasHidden = true;
+        return;
+    }
+    double seconds = (now - loop->last) / 1000.0;
+    if (loop->wasHidden || seconds > kPauseGap) {
+        double step = loop->interval();
+        seconds = step > 0 ? step : 1.0 / 60.0;
+    }
+    loop->wasHidden = false;
+    loop->last = now;
+    FitCanvas();
+    if (!loop->frame(static_cast<float>(seconds))) {
+        emscripten_cancel_main_loop();
+        loop->done();
+        EM_ASM({
+            if (Module['onFinished']) Module['onFinished']();
+        });
+    }
+}
+
+}  // namespace
+
+void RunFrames(const std::function<double()>& interval, const std::function<bool(float)>& frame,
+               const std::function<void()>& done) {
+    loop = new Loop{interval, frame, done, emscripten_get_now(), false};
+    FitCanvas();
+    EM_ASM({
+        if (Module['onRunning']) Module['onRunning']();
+    });
+    // 0 frames per second: the browser's animation frames. The call does not return: the
+    // caller's frame (and everything it owns) stays alive for the page's lifetime.
+    emscripten_set_main_loop(Tick, 0, 1);
+}
+
+bool PresentsItself() {
+    return true;
+}
+
+void FilesWritten() {
+    EM_ASM({
+        if (Module['persistFiles']) Module['persistFiles']();
+    });
+}
+
+}  // namespace zel::host
