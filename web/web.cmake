@@ -39,7 +39,7 @@ function(zel_web_site target)
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
     -sFORCE_FILESYSTEM=1 -lidbfs.js
-    -sEXPORTED_RUNTIME_METHODS=FS,IDBFS
+    -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ccall
     -sENVIRONMENT=web
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@${ZEL_WEB_ROOT}/content"
     "SHELL:--preload-file ${font}@${font}")

@@ -7,8 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/platform/Host.h"
+#include "engine/run/World.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Label.h"
 
 namespace zel::host {
 namespace {
@@ -94,6 +101,32 @@ void RunFrames(const std::function<double()>& interval, const std::function<bool
 
 bool PresentsItself() {
     return true;
+}
+
+// What the page (and its test) can ask of the running game: an active object's place, turn
+// and label text, by name, as JSON. Null when no world runs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zel_inspect(const char* name) {
+    static std::string out;
+    World* world = World::CurrentOrNull();
+    if (!world) return nullptr;
+    GameObject* o = world->scene().Find(name ? name : "");
+    char buf[512];
+    if (!o) {
+        std::snprintf(buf, sizeof buf, "{\"frame\":%ld,\"found\":false}", world->time.frameCount);
+        out = buf;
+        return out.c_str();
+    }
+    Vec3 p = o->transform().position(), e = o->transform().eulerAngles();
+    std::snprintf(buf, sizeof buf,
+                  "{\"frame\":%ld,\"found\":true,\"position\":[%.4f,%.4f,%.4f],"
+                  "\"euler\":[%.4f,%.4f,%.4f],\"text\":\"",
+                  world->time.frameCount, p.x, p.y, p.z, e.x, e.y, e.z);
+    out = buf;
+    if (auto* label = o->GetComponent<Label>())
+        for (char c : label->text)
+            if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) out += c;
+    out += "\"}";
+    return out.c_str();
 }
 
 void FilesWritten() {
