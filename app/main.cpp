@@ -1,6 +1,10 @@
 // The zelvora executable: command line, project settings, then a world running the chosen scene.
+#include <cerrno>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +20,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/Host.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/render/Display.h"
 #include "engine/render/Gizmos.h"
@@ -33,6 +38,52 @@ constexpr int kFallbackFrames = 120;
 
 enum ExitCode { kOk = 0, kBadContent = 1, kBadFlags = 2, kNoDisplay = 3 };
 
+// Ctrl+C ends the run after the frame under way, so a recording is still saved and the state
+// hash printed; a second one ends the program at once.
+volatile std::sig_atomic_t gInterrupted = 0;
+extern "C" void OnInterrupt(int) {
+    gInterrupted = 1;
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// A data folder of its own for a run that must leave the player's progress alone (the bot, a
+// recording, a replay): made in the temporary folder, with a copy of the stored preferences,
+// and removed with everything in it when the run ends.
+class PrivateDataFolder {
+public:
+    ~PrivateDataFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+    // `copyFrom` empty: the folder starts with no stored preferences.
+    bool Create(const std::filesystem::path& copyFrom, std::string& error) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zelvora-run-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            error = "cannot make a private data folder in " +
+                    std::filesystem::temp_directory_path().string() + ": " + std::strerror(errno);
+            return false;
+        }
+        path_ = pattern;
+        if (copyFrom.empty()) return true;
+        const std::filesystem::path prefs = copyFrom / zel::PrefsStore::kFileName;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(prefs, ec)) return true;  // nothing stored yet
+        std::filesystem::copy_file(prefs, path_ / zel::PrefsStore::kFileName, ec);
+        if (ec) {
+            error = "cannot copy the stored preferences " + prefs.string() +
+                    " into a private data folder: " + ec.message();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
 // One run of the program: options -> world -> loop. Window, renderer and screenshot set-up
 // go into Start (before the scene loads) and Finish (after the last frame).
 struct App {
@@ -42,6 +93,8 @@ struct App {
     bool recordingInput = false;
     bool replaying = false;
     size_t replayCursor = 0;
+    // Declared before the world, so it is removed after the world has written its last change.
+    PrivateDataFolder privateData;
     std::unique_ptr<zel::Display> display;
     std::unique_ptr<zel::World> world;
 
@@ -112,9 +165,23 @@ struct App {
         zel::WorldOptions wo;
         wo.dataDir = options.dataDir;
         wo.headless = options.headless;
+        if (options.dataDir.empty() && (options.autoplay || replaying || !options.record.empty())) {
+            // A replay brings its own preferences; the others start from the player's.
+            const std::filesystem::path from =
+                replaying ? std::filesystem::path() : zel::Application::ResolveDataFolder({});
+            if (!privateData.Create(from, error)) return false;
+            wo.dataDir = privateData.path();
+        }
         world = std::make_unique<zel::World>(wo);
         display->Attach(*world);
         world->Module<zel::Input>();  // pumps the window's events (close, resize) every frame
+        zel::PrefsStore& prefs = world->Module<zel::Prefs>().store();
+        if (replaying &&
+            (!prefs.ReplaceAll(recording.prefs) || prefs.values() != recording.prefs)) {
+            error = "replay file '" + options.replay +
+                    "': its stored preferences could not be set up (see above)";
+            return false;
+        }
         zel::Gizmos::SetEnabled(options.gizmos);
         if (!zel::SceneManager::LoadProjectSettings(*world, error)) return false;
         std::string scene = options.scene.empty() ? kDefaultScene : options.scene;
@@ -127,6 +194,7 @@ struct App {
             recording.scene = scene;
             recording.hasSeed = true;
             recording.seed = options.seed;
+            recording.prefs = prefs.values();
             recording.Attach(*world);
             recordingInput = true;
         }
@@ -157,7 +225,8 @@ struct App {
 
     // Whether the run goes on after `frame` frames.
     bool More(long frame) const {
-        return !world->quitRequested && !(options.frames >= 0 && frame >= options.frames);
+        return !world->quitRequested && !gInterrupted &&
+               !(options.frames >= 0 && frame >= options.frames);
     }
 
     // One frame of the loop; the last one asked for is the screenshot.
@@ -224,6 +293,11 @@ struct App {
             std::fprintf(stderr, "zelvora: %s\n", error.c_str());
             return kBadContent;
         }
+        if (options.headless && options.frames < 0) {
+            std::fprintf(stderr,
+                         "zelvora: running headless with no --frames: it runs until stopped "
+                         "with Ctrl+C\n");
+        }
         Loop([this] { exitCode = Finish(); });
         return exitCode;
     }
@@ -250,7 +324,7 @@ int main(int argc, char** argv) {
     zel::Options options;
     std::string error;
     if (!zel::CommandLine::Parse(argc, argv, options, error)) {
-        std::fprintf(stderr, "zelvora: %s\n%s", error.c_str(), zel::CommandLine::Usage().c_str());
+        std::fprintf(stderr, "zelvora: %s\n(zelvora --help lists the flags)\n", error.c_str());
         return kBadFlags;
     }
     if (options.help) {
@@ -273,6 +347,7 @@ int main(int argc, char** argv) {
                      "already holds every input of its run\n");
         return kBadFlags;
     }
+    std::signal(SIGINT, OnInterrupt);
     App app(std::move(options));
     return app.Run();
 }

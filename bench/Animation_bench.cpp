@@ -1,77 +1,64 @@
-// Cost of the animation phase for a level's worth of animators (player rigs and trampoline rigs
-// from the game's content, kept busy with landings, falls and throws, events included), and the
-// heap allocations per frame once warm (counted by a replaced operator new; the aim is zero).
+// Cost of the animation phase for a level's worth of animators (the game's player and trampoline
+// templates, kept busy with landings, falls and throws, their events sent to the game's own
+// receivers), and the heap allocations per frame once warm (counted by a replaced operator new;
+// the aim is zero).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/run/World.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/scene/ProjectSettings.h"
+#include "engine/scene/Template.h"
+#include "game/Level.h"
+#include "game/M_Level.h"
 #include "support/AllocationCounter.h"
 
 namespace {
 
 using namespace zel;
 
-// Receives the events so that sending them is part of the measured cost.
-struct BenchReceiver : Component {
-    long calls = 0;
-    void Receive() { ++calls; }
-};
-ZEL_COMPONENT(BenchReceiver) {
-    r.Method("TriggerPlayerJump", &BenchReceiver::Receive);
-    r.Method("PlayJumpParticle", &BenchReceiver::Receive);
-    r.Method("ThrowEnded", &BenchReceiver::Receive);
-}
+// The game's own player and trampoline templates, each as a level builds it; the animator of
+// each is what the phase drives.
+struct Rigs {
+    std::shared_ptr<const Template> player, trampoline;
 
-Animator* PlayerRig(World& w, int i) {
-    Scene& s = w.scene();
-    GameObject* root = s.CreateGameObject("player" + std::to_string(i));
-    GameObject* hips = s.CreateGameObject("Hips", &root->transform());
-    hips->transform().SetLocalPosition({0, 1, 0});
-    GameObject* spine = s.CreateGameObject("Spine", &hips->transform());
-    GameObject* chest = s.CreateGameObject("Chest", &spine->transform());
-    s.CreateGameObject("Head", &s.CreateGameObject("Neck", &chest->transform())->transform());
-    for (std::string side : {"L", "R"}) {
-        s.CreateGameObject(
-            "LowerArm." + side,
-            &s.CreateGameObject("UpperArm." + side, &chest->transform())->transform());
-        s.CreateGameObject(
-            "LowerLeg." + side,
-            &s.CreateGameObject("UpperLeg." + side, &hips->transform())->transform());
+    explicit Rigs(World& w) {
+        std::string error;
+        if (!ProjectSettings::LoadFile(w.ContentPath("project.json"), w.settings(), error))
+            throw std::runtime_error(error);
+        // The player looks its level up; a level without a tower keeps it idle in the air.
+        w.scene().CreateGameObject("M_Level")->AddComponent<M_Level>();
+        w.scene().CreateGameObject("Level")->AddComponent<Level>()->SetEnabled(false);
+        player = w.assets().Load<Template>("templates/Player.json", error);
+        if (player) trampoline = w.assets().Load<Template>("templates/Trampoline.json", error);
+        if (!player || !trampoline) throw std::runtime_error(error);
     }
-    root->AddComponent<BenchReceiver>();
-    auto* a = root->AddComponent<Animator>();
-    std::string err;
-    a->SetController(w.assets().Load<AnimatorController>("animations/player.controller.json", err));
-    return a;
-}
 
-Animator* TrampolineRig(World& w, int i) {
-    Scene& s = w.scene();
-    GameObject* rig = s.CreateGameObject("trampoline" + std::to_string(i));
-    s.CreateGameObject("Ring", &rig->transform());
-    s.CreateGameObject("Springs", &rig->transform());
-    rig->AddComponent<BenchReceiver>();
-    auto* a = rig->AddComponent<Animator>();
-    std::string err;
-    a->SetController(
-        w.assets().Load<AnimatorController>("animations/trampoline.controller.json", err));
-    return a;
-}
+    static Animator* Make(World& w, const Template& tpl, int i) {
+        GameObject* root =
+            Instantiate(w, tpl, Vec3{static_cast<float>(i) * 3.0f, 0, 0}, Quat{1, 0, 0, 0});
+        Animator* a = root ? root->GetComponentInChildren<Animator>() : nullptr;
+        if (!a) throw std::runtime_error("a template without an animator");
+        return a;
+    }
+};
 
 // range(0) players and range(1) trampolines; every animator gets a landing or a fall about
 // once a second, staggered so that transitions happen in most frames.
 void BM_AnimationPhase(benchmark::State& state) {
     World world;
+    Rigs rigs(world);
     std::vector<Animator*> players, trampolines;
-    for (int i = 0; i < state.range(0); ++i) players.push_back(PlayerRig(world, i));
-    for (int i = 0; i < state.range(1); ++i) trampolines.push_back(TrampolineRig(world, i));
+    for (int i = 0; i < state.range(0); ++i) players.push_back(Rigs::Make(world, *rigs.player, i));
+    for (int i = 0; i < state.range(1); ++i)
+        trampolines.push_back(Rigs::Make(world, *rigs.trampoline, i));
     long frame = 0;
     auto drive = [&] {
         for (size_t i = 0; i < players.size(); ++i) {

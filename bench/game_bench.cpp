@@ -1,8 +1,10 @@
 // One frame of the game scene in play — physics, player, tower, camera rig, interface, with the
-// null renderer — while the autoplay bot plays, against the physics step of the same scene
-// alone; and the heap allocations of a frame after warm-up.
+// null renderer — while the autoplay bot plays, against the physics the same frames do (the
+// physics module's slots, timed inside those frames: the turning tower's colliders, the bouncing
+// character, its ragdoll); and the heap allocations of a frame after warm-up, Bullet's included.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "engine/platform/SceneManager.h"
 #include "engine/platform/Screen.h"
 #include "engine/run/World.h"
+#include "engine/run/WorldModule.h"
 #include "support/AllocationCounter.h"
 
 namespace {
@@ -23,6 +26,27 @@ constexpr int kLevel = 19;  // counted from 0: its tower has the most trampoline
 // Frames measured: they all fall inside the level (the bot takes over 40 s on it), so neither
 // the end screens nor the rebuild of a level are counted.
 constexpr int kFramesInPlay = 1500;
+
+// Time spent in the physics module's slots: a module placed just before it starts the clock in
+// each of them, one placed just after stops it.
+struct PhysicsClock {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point started;
+    double seconds = 0;
+    void Start() { started = Clock::now(); }
+    void Stop() { seconds += std::chrono::duration<double>(Clock::now() - started).count(); }
+};
+PhysicsClock gPhysicsClock;
+
+template <bool kStart>
+struct PhysicsBracket : zel::WorldModule {
+    explicit PhysicsBracket(zel::World& w)
+        : WorldModule(w, zel::module_order::kPhysics + (kStart ? -1 : 1)) {}
+    static void Mark() { kStart ? gPhysicsClock.Start() : gPhysicsClock.Stop(); }
+    void BeforeFixedStep() override { Mark(); }
+    void PhysicsStep(float) override { Mark(); }
+    void AfterFixedSteps() override { Mark(); }
+};
 
 // The game scene, loaded from the content folder into a fresh data folder, on the last and
 // longest level, with the bot in it and a few seconds played so that the level is under way.
@@ -44,6 +68,9 @@ struct GameRun {
         o.dataDir = data.path;
         o.headless = true;
         world = std::make_unique<zel::World>(o);
+        world->Module<zel::PhysicsWorld>();
+        world->Module<PhysicsBracket<true>>();
+        world->Module<PhysicsBracket<false>>();
         world->Module<zel::AudioModule>().UseNullBackend();
         std::string error;
         world->Module<zel::Prefs>().store().SetInt("LevelNumber", kLevel);
@@ -62,26 +89,40 @@ void BM_GameFrame(benchmark::State& state) {
     if (!run.ok) return state.SkipWithError("the game scene did not load");
     long frames = 0;
     long before = zel::bench::AllocationCount();
+    gPhysicsClock.seconds = 0;
+    const auto t0 = PhysicsClock::Clock::now();
     for (auto _ : state) {
         run.world->Frame(kFrame);
         ++frames;
     }
+    const double total = std::chrono::duration<double>(PhysicsClock::Clock::now() - t0).count();
     long allocs = zel::bench::AllocationCount() - before;
     state.counters["allocs_per_frame"] = double(allocs) / double(frames ? frames : 1);
+    // The whole frame over the physics inside it, in the same frames.
+    state.counters["x_physics"] = gPhysicsClock.seconds > 0 ? total / gPhysicsClock.seconds : 0;
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond)->Iterations(kFramesInPlay);
 
-// The physics module's share: the fixed steps one 1/60 s frame holds (0.02 s each, so 5 in 6
-// frames), on the same scene.
+// The physics module's share of the same frames: each iteration plays a frame and counts only
+// the time its physics slots took (0.02 s steps, so 5 in 6 frames hold one).
 void BM_GamePhysicsStepOnly(benchmark::State& state) {
     GameRun run;
     if (!run.ok) return state.SkipWithError("the game scene did not load");
-    auto& physics = run.world->Module<zel::PhysicsWorld>();
-    const float step = run.world->time.fixedDeltaTime;
-    for (auto _ : state) physics.PhysicsStep(step);
-    state.counters["steps_per_frame"] = double(kFrame / step);
+    long steps = run.world->Module<zel::PhysicsWorld>().stepCount();
+    long frames = 0;
+    for (auto _ : state) {
+        gPhysicsClock.seconds = 0;
+        run.world->Frame(kFrame);
+        state.SetIterationTime(gPhysicsClock.seconds);
+        ++frames;
+    }
+    steps = run.world->Module<zel::PhysicsWorld>().stepCount() - steps;
+    state.counters["steps_per_frame"] = double(steps) / double(frames ? frames : 1);
 }
-BENCHMARK(BM_GamePhysicsStepOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GamePhysicsStepOnly)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kFramesInPlay)
+    ->UseManualTime();
 
 }  // namespace
 

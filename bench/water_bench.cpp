@@ -108,7 +108,13 @@ void BM_WaveStep(benchmark::State& state) {
     state.counters["allocs/step"] = static_cast<double>(allocs) / static_cast<double>(n);
     state.counters["x copy"] = steps / copies;
 }
-BENCHMARK(BM_WaveStep)->Arg(256)->Arg(512)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// The CPU column is the whole process's (llvmpipe rasterises on threads of its own).
+BENCHMARK(BM_WaveStep)
+    ->Arg(256)
+    ->Arg(512)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_FullScreenCopy(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
@@ -118,7 +124,11 @@ void BM_FullScreenCopy(benchmark::State& state) {
     Copy(w, dst.get());
     for (auto _ : state) Copy(w, dst.get());
 }
-BENCHMARK(BM_FullScreenCopy)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullScreenCopy)
+    ->Arg(256)
+    ->Arg(512)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

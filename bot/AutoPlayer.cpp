@@ -17,6 +17,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UiModule.h"
 #include "game/Level.h"
+#include "game/M_Gold.h"
 #include "game/M_Level.h"
 #include "game/M_Menu.h"
 #include "player/Player.h"
@@ -57,10 +58,11 @@ float AngleAround(const Vec3& axis, const Vec3& p) {
 }  // namespace
 
 std::string AutoPlayer::Describe(const LevelResult& r) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "level %d: %s in %.2f s, %d landings, %d stuns, best combo %d",
-                  r.level, r.won ? "won" : "lost", static_cast<double>(r.seconds), r.landings,
-                  r.stuns, r.bestCombo);
+    char buf[192];
+    std::snprintf(buf, sizeof buf,
+                  "level %d: %s in %.2f s, %d landings, %d stuns, best combo %d, %d gold", r.level,
+                  r.won ? "won" : "lost", static_cast<double>(r.seconds), r.landings, r.stuns,
+                  r.bestCombo, r.gold);
     return buf;
 }
 
@@ -97,6 +99,7 @@ void AutoPlayer::LateUpdate() {
                 Lift();
                 current_.won = M_Menu::SelectedSN00 == kWinScreen;
                 current_.seconds = world().time.time - levelStart_;
+                if (M_Gold* gold = M_Gold::I()) current_.gold = gold->TotalGold() - goldAtStart_;
                 results.push_back(current_);
                 if (onLevelEnd)
                     onLevelEnd(current_);
@@ -125,6 +128,8 @@ void AutoPlayer::PlayMenu(Player& p) {
         current_ = LevelResult{};
         M_Level* m = M_Level::I();
         current_.level = (m ? m->LevelNumber() : 0) + 1;
+        M_Gold* gold = M_Gold::I();
+        goldAtStart_ = gold ? gold->TotalGold() : 0;
         wasJumping_ = p.isJumping;
         wasFalling_ = p.isFalling;
         return;

@@ -28,9 +28,11 @@ public:
         int landings = 0;
         int stuns = 0;
         int bestCombo = 0;
+        int gold = 0;  // what the level paid
     };
 
-    // One line per finished level: "level 3: won in 21.35 s, 14 landings, 1 stuns, best combo 6".
+    // One line per finished level:
+    // "level 3: won in 21.35 s, 14 landings, 1 stuns, best combo 6, 61 gold".
     static std::string Describe(const LevelResult& r);
 
     std::vector<LevelResult> results;
@@ -85,6 +87,7 @@ private:
     float phaseTime_ = 0;
     Ref<Player> player_;
     LevelResult current_;
+    int goldAtStart_ = 0;
     bool wasJumping_ = false;
     bool wasFalling_ = false;
     float levelStart_ = 0;

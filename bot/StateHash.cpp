@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/Hash.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Prefs.h"
 #include "engine/run/World.h"
@@ -16,11 +17,8 @@ namespace zel {
 namespace {
 
 struct Hasher {
-    uint64_t h = 1469598103934665603ull;
-    void Bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    }
+    hash::Fnv1a64 h;
+    void Bytes(const void* p, size_t n) { h.Add(p, n); }
     void Float(float v) {
         if (v == 0.0f) v = 0.0f;  // -0 and +0 are the same state
         uint32_t bits;
@@ -57,7 +55,7 @@ uint64_t GameStateHash(World& world) {
         h.Text(key);
         h.Int(value);
     }
-    return h.h;
+    return h.h.value;
 }
 
 }  // namespace zel

@@ -8,6 +8,7 @@
 #include "engine/ui/Label.h"
 #include "game/GameSceneCheck.h"
 #include "game/LevelInfoUI.h"
+#include "game/LevelThemes.h"
 #include "game/M_Level.h"
 #include "game/M_Prefabs.h"
 #include "player/Player.h"
@@ -68,6 +69,9 @@ void Level::BuildLevel() {
     currentPlayer = playerGo ? playerGo->GetComponent<Player>() : nullptr;
     GameObject* towerGo = Instantiate(world(), *tower);
     currentTower = towerGo ? towerGo->GetComponent<Tower>() : nullptr;
+    if (Tower* t = currentTower.get())
+        if (auto* themes = gameObject().scene().FindObjectOfType<LevelThemes>())
+            themes->Apply(ml->LevelNumber(), *t);
 
     if (currentCamera == nullptr)
         currentCamera = gameObject().scene().FindObjectOfType<CameraParent>();

@@ -14,8 +14,11 @@ namespace zel {
 void LevelInfoUI::StartComboText() {}
 
 void LevelInfoUI::UpdateComboText(int _comboCount) {
-    if (_comboCount == currentComboCount) return;
     Label* label = comboText.get();
+    // A restart empties the label but keeps the count: the new level's first count shows even
+    // when it equals the last one of the level before.
+    const bool emptied = label && label->text.empty() && _comboCount != 0;
+    if (_comboCount == currentComboCount && !emptied) return;
     if (_comboCount == 1 && currentComboCount == 0) {
         zeroScaleTween.Stop();
         if (label) label->SetScale(Vec3{1.0f});

@@ -14,6 +14,8 @@
 #include "engine/services/Services.h"
 #include "game/GameSceneCheck.h"
 #include "game/Level.h"
+#include "game/M_Audio.h"
+#include "game/M_Gold.h"
 #include "game/M_Level.h"
 #include "game/M_Menu.h"
 #include "player/Player.h"
@@ -53,10 +55,15 @@ void M_Game::GameComplete() {
         if (Player* p = level->currentPlayer.get()) p->EndGame();
         if (CameraParent* c = level->currentCamera.get()) c->WinSequence();
     }
+    if (M_Audio* audio = M_Audio::Find()) audio->PlayWin();
     // The stored number is still the level just won; it rises with GameNextLevel.
     if (ml)
         Services::publisherAnalytics().GameFinished(true, 0.0f, std::to_string(ml->LevelNumber()),
                                                     nullptr);
+    // The win pays gold for the level and its best combo.
+    Player* p = level ? level->currentPlayer.get() : nullptr;
+    if (M_Gold* gold = M_Gold::I(); gold && ml && p)
+        gold->EarnLevelGold(ml->LevelNumber(), p->bestComboCount);
 }
 
 void M_Game::GameFail() {
@@ -65,6 +72,7 @@ void M_Game::GameFail() {
         if (Player* p = level->currentPlayer.get()) p->EndGame();
         if (CameraParent* c = level->currentCamera.get()) c->LoseSequence();
     }
+    if (M_Audio* audio = M_Audio::Find()) audio->PlayLose();
 }
 
 void M_Game::GameRetry() {

@@ -5,6 +5,7 @@
 
 #include "engine/platform/Application.h"
 #include "engine/scene/ProjectSettings.h"
+#include "game/Toast.h"
 
 namespace zel {
 
@@ -106,11 +107,14 @@ std::string M_Menu::SupportMailURL() {
 }
 
 void M_Menu::RateButtonClick() {
-    Application::OpenURL(StoreURL());
+    if (!Application::OpenURL(StoreURL()))
+        if (Toast* notice = linkNotice.get()) notice->Show("No app store opens here");
 }
 
 void M_Menu::SendMailClick() {
-    Application::OpenURL(SupportMailURL());
+    if (!Application::OpenURL(SupportMailURL()))
+        if (Toast* notice = linkNotice.get())
+            notice->Show("No mail app here: write to " + World::Current().settings().supportEmail);
 }
 
 std::string M_Menu::MyEscapeURL(const std::string& url) {
@@ -135,6 +139,7 @@ std::string M_Menu::MyEscapeURL(const std::string& url) {
 ZEL_COMPONENT(M_Menu) {
     r.Field("animationTime", &M_Menu::animationTime);
     r.Field("Scenes_00", &M_Menu::Scenes_00);
+    r.Field("linkNotice", &M_Menu::linkNotice);
     r.Method("ChooseSceneMultiple", &M_Menu::ChooseSceneMultiple);
     r.Method("GoToBackScene", &M_Menu::GoToBackScene);
     r.Method("RateButtonClick", &M_Menu::RateButtonClick);

@@ -9,6 +9,8 @@
 
 namespace zel {
 
+class Toast;
+
 class M_Menu : public Manager<M_Menu, ManagerStore::LookupOnly> {
 public:
     // Only its comparison with 0 matters: with 0 ChooseScene hides nothing.
@@ -22,6 +24,8 @@ public:
     static inline int SelectedSN04 = -1;
     // The screen table; a screen's number is its position here.
     std::vector<Ref<GameObject>> Scenes_00;
+    // Says so on screen when no program here opens the store page or the mail.
+    Ref<Toast> linkNotice;
 
     void ChooseScene(int ssn0, int ssn1, int ssn2, int ssn3, int ssn4);
     void ChooseSceneMultiple(int ssn);

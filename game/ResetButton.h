@@ -1,4 +1,5 @@
-// ResetButton: wipes every stored preference and starts the game again from its first scene.
+// ResetButton: wipes every stored preference and starts the game again from its first scene,
+// once the player has confirmed it.
 #pragma once
 
 #include "engine/scene/Component.h"
@@ -7,6 +8,11 @@ namespace zel {
 
 class ResetButton : public Component {
 public:
+    // Asks "reset all?" first; none: the reset acts at once.
+    Ref<GameObject> confirmPanel;
+
+    void AskToReset();
+    void CancelReset();
     void ResetScene();
 };
 

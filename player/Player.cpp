@@ -2,6 +2,8 @@
 // routine and the end of the game.
 #include "player/Player.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Rigidbody.h"
@@ -10,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/TypeRegistry.h"
 #include "game/Level.h"
+#include "game/M_Audio.h"
 #include "player/BodyPartProperties.h"
 #include "tower/Tower.h"
 #include "tower/TowerObject.h"
@@ -122,6 +125,8 @@ void Player::InitializeJump(Trampoline* _trampoline) {
         if (t->animator) t->animator->SetTrigger("jump");
         t->Visit(false);
     }
+    // After the visit, so the bounce sounds at the combo it has just built.
+    if (M_Audio* audio = M_Audio::Find()) audio->PlayLanding(jumpComboCount);
 }
 
 void Player::StartJumpIE() {
@@ -139,6 +144,9 @@ Routine Player::JumpIE() {
     } else if (rb) {
         rb->SetVelocity(math::kUp * currentJumpVelocity);
     }
+    // The trails show from a combo of 3; the take-off whooshes with them.
+    if (jumpComboCount > 2)
+        if (M_Audio* audio = M_Audio::Find()) audio->PlayTakeOff();
     if (Trampoline* t = currentTrampoline.get(); t && t->trampolineMesh) {
         // A ragdoll's spring stays solid until its pose blend ends.
         if (!isRagdoll) t->trampolineMesh->ToggleSpringColliderLayer(false);
@@ -152,6 +160,7 @@ Routine Player::JumpIE() {
 
 void Player::UpdateJumpComboCount(int _comboCount) {
     jumpComboCount = _comboCount;
+    bestComboCount = std::max(bestComboCount, _comboCount);
     currentJumpVelocity = baseJumpVelocity + jumpIncrement * static_cast<float>(_comboCount);
     SetTrailActivation(_comboCount > 2);
     if (levelInfoUI) levelInfoUI->UpdateComboText(jumpComboCount);
@@ -197,6 +206,7 @@ Routine Player::InitializeStunIE(float _stunDuration, bool _velToZero, TowerObje
     if (_velToZero && rb) rb->SetVelocity(Vec3(0.0f));
     TransitionToRagdoll(dx >= 0 ? 1.0f : -1.0f, true);
     if (stunParticle) stunParticle->Play();
+    if (M_Audio* audio = M_Audio::Find()) audio->PlayStun();
     Invoke("SetIsFallingFalse", _stunDuration);
 }
 

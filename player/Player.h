@@ -45,6 +45,7 @@ public:
     // Take-off speed of the next jump: base + increment x combo.
     float currentJumpVelocity = 0;
     int jumpComboCount = 0;  // the last combo count received
+    int bestComboCount = 0;  // the highest combo of this level: the win's gold bonus
     Ref<Trampoline> currentTrampoline;
     Ref<Trampoline> previousTrampoline;
     bool canFall = true;  // arms the fall animation, once per jump

@@ -13,8 +13,14 @@ import sys
 from pathlib import Path
 
 # Colours: a bright body, deep blue shorts and shoes, white gloves and eyes.
-BODY = (1.0, 0.32, 0.62, 1.0)
-SHORTS = (0.13, 0.28, 0.85, 1.0)
+# Alpha marks what a look recolours: 0.5 the body (the material's _BodyColor), 0 the shorts and
+# the tuft (_AccentColor); 1 keeps the vertex colour. The colours here are the first look's.
+BODY = (1.0, 0.32, 0.62, 0.5)
+SHORTS = (0.13, 0.28, 0.85, 0.0)
+GOLD = (1.0, 0.78, 0.15, 1.0)
+GEM = (0.9, 0.1, 0.25, 1.0)
+PARTY = (0.2, 0.75, 1.0, 1.0)
+PARTY_STRIPE = (1.0, 0.9, 0.2, 1.0)
 SHOE = (0.1, 0.14, 0.4, 1.0)
 SOLE = (0.95, 0.95, 0.95, 1.0)
 GLOVE = (1.0, 1.0, 1.0, 1.0)
@@ -101,6 +107,29 @@ class MeshBuilder:
             return  # a pole's degenerate sliver
         self.t += [a, b, c]
 
+    def frustum(self, y0, y1, r0, r1, colour, segs=24, cap=True, centre=(0, 0, 0)):
+        """A cone or cylinder along y from radius r0 at y0 to r1 at y1 (r1 = 0: a cone)."""
+        cx, _, cz = centre
+        slope = (r0 - r1) / max(1e-6, y1 - y0)
+        base = len(self.v)
+        for k in range(segs + 1):
+            a = 2 * math.pi * k / segs
+            c, s_ = math.cos(a), math.sin(a)
+            nn = _norm((c, slope, s_))
+            self._add((cx + c * r0, y0, cz + s_ * r0), nn, colour)
+            self._add((cx + c * r1, y1, cz + s_ * r1), nn, colour)
+        for k in range(segs):
+            i = base + 2 * k
+            self.t += [i, i + 1, i + 2, i + 1, i + 3, i + 2]
+        if cap:
+            mid = len(self.v)
+            self._add((cx, y0, cz), (0, -1, 0), colour)
+            for k in range(segs + 1):
+                a = 2 * math.pi * k / segs
+                self._add((cx + math.cos(a) * r0, y0, cz + math.sin(a) * r0), (0, -1, 0), colour)
+            for k in range(segs):
+                self.t += [mid, mid + 1 + k, mid + 2 + k]
+
     def _add(self, p, nn, colour):
         self.v.append([round(x, 4) for x in p])
         self.n.append([round(x, 4) for x in _norm(nn)])
@@ -141,6 +170,20 @@ def part_meshes():
         head.ellipsoid((s * 0.17, 0.17, 0.19), (0.045, 0.03, 0.02), CHEEK, 6, 10)
     head.ellipsoid((0, 0.145, 0.235), (0.075, 0.035, 0.025), MOUTH, 6, 12)
     head.ellipsoid((0, 0.5, -0.02), (0.06, 0.07, 0.06), SHORTS, 6, 10)  # a tuft on top
+    party = new("hat.party")
+    party.frustum(0.0, 0.2, 0.2, 0.12, PARTY, cap=True)
+    party.frustum(0.2, 0.26, 0.12, 0.085, PARTY_STRIPE, cap=False)
+    party.frustum(0.26, 0.42, 0.085, 0.0, PARTY, cap=False)
+    party.ellipsoid((0, 0.44, 0), (0.06, 0.06, 0.06), GLOVE, 6, 10)
+    crown = new("hat.crown")
+    crown.frustum(0.0, 0.11, 0.2, 0.215, GOLD, cap=True)
+    for k in range(5):
+        a = 2 * math.pi * k / 5 + math.pi / 2
+        crown.frustum(0.1, 0.25, 0.05, 0.0, GOLD, segs=10, cap=False,
+                      centre=(math.cos(a) * 0.2, 0, math.sin(a) * 0.2))
+        crown.ellipsoid((math.cos(a) * 0.2, 0.26, math.sin(a) * 0.2), (0.025, 0.025, 0.025), GOLD,
+                        5, 8)
+    crown.ellipsoid((0, 0.055, 0.215), (0.04, 0.04, 0.02), GEM, 6, 10)
     for side, s in (("L", 1), ("R", -1)):
         new("upperarm." + side).capsule((s * 0.03, 0, 0), (s * 0.27, 0, 0), 0.075, BODY)
         new("lowerarm." + side).capsule((s * 0.02, 0, 0), (s * 0.25, 0, 0), 0.068, BODY)
@@ -251,6 +294,15 @@ def build_tree(bones, prefix, ragdoll):
                           "sideHor": ["Up", "Down"].index(body["sides"][1])})
         obj["components"] = comps
         kids = [node(c) for c in by_parent.get(b["name"], [])]
+        if b["name"] == "Head":
+            # Hats on top of the head, switched off; the chosen look switches one on.
+            for hat, tilt in (("Party", [0, 0, -12]), ("Crown", [0, 0, 6])):
+                kids.append({"name": "Hat." + hat, "id": prefix + "Hat." + hat, "active": False,
+                             "transform": {"position": [0, 0.44, -0.01], "rotation": tilt},
+                             "components": [
+                                 {"type": "MeshFilter",
+                                  "mesh": "meshes/player/hat." + hat.lower() + ".json"},
+                                 {"type": "MeshRenderer", "material": "materials/player.json"}]})
         if kids:
             obj["children"] = kids
         return obj
@@ -341,8 +393,11 @@ def main():
         (meshes / (name + ".json")).write_text(json.dumps(mb.json(), separators=(",", ":")) + "\n")
     (content / "materials").mkdir(exist_ok=True)
     (content / "materials" / "player.json").write_text(
-        "// The player's body: white, tinted by the meshes' vertex colours.\n" +
-        json.dumps({"shader": "Lit", "properties": {"_Color": [1, 1, 1, 1]}}, indent=2) + "\n")
+        "// The player's body: the meshes' vertex colours, with the body and the shorts painted in\n"
+        "// the chosen look's colours (the shop sets them per character).\n" +
+        json.dumps({"shader": "Character",
+                    "properties": {"_Color": [1, 1, 1, 1], "_BodyColor": list(BODY[:3]) + [1],
+                                   "_AccentColor": list(SHORTS[:3]) + [1]}}, indent=2) + "\n")
     (content / "templates").mkdir(exist_ok=True)
     text = json.dumps(template(skeleton()), indent=1)
     header = ("// The player character, written by tools/gen_player.py: the root body, the animated\n"

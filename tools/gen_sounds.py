@@ -52,24 +52,99 @@ def pop(length=0.09):
     return out
 
 
-def whoosh(length=0.32, seed=7):
+def whoosh(length=0.34, seed=7):
+    """Air rushing past: noise through a resonant band-pass that sweeps up and back down."""
     rnd = random.Random(seed)
-    out, low = [], 0.0
+    out, low, band = [], 0.0, 0.0
     for i in range(int(RATE * length)):
         t = i / RATE
-        cut = 0.05 + 0.25 * math.sin(math.pi * t / length)  # sweep the low-pass open and shut
-        low += cut * (rnd.uniform(-1, 1) - low)
-        out.append(low * 2.2 * math.sin(math.pi * t / length))
+        x = t / length
+        centre = 250.0 + 900.0 * math.sin(math.pi * x) ** 1.5
+        f = 2 * math.sin(math.pi * centre / RATE)
+        q = 0.35  # low damping: a breathy, pitched rush rather than hiss
+        noise = rnd.uniform(-1, 1)
+        high = noise - low - q * band
+        band += f * high
+        low += f * band
+        out.append(band * math.sin(math.pi * x) ** 2)
     return out
 
 
-def arpeggio(freqs, note=0.11):
+def bell(freq, t, decay, partials=((1.0, 1.0), (2.0, 0.35), (3.01, 0.12))):
+    """A struck tone: a few partials, the higher ones dying sooner."""
+    s = 0.0
+    for k, (ratio, gain) in enumerate(partials):
+        s += gain * math.sin(2 * math.pi * freq * ratio * t) * math.exp(-t / (decay / (1 + k)))
+    return s
+
+
+def land(base=392.0, length=0.36):
+    """The bounce on a trampoline: a soft low thump and a round mallet note that bends up into
+    pitch as the net springs back. The game raises its pitch along a scale with the combo."""
+    out, phase = [], 0.0
+    for i in range(int(RATE * length)):
+        t = i / RATE
+        bend = 1.0 - 0.22 * math.exp(-t * 45.0)
+        phase += 2 * math.pi * base * bend / RATE
+        tone = math.sin(phase) + 0.28 * math.sin(2 * phase) * math.exp(-t * 18.0)
+        thump = math.sin(2 * math.pi * 95.0 * t) * math.exp(-t * 32.0)
+        out.append(tone * envelope(t, 0.003, 0.11) * 0.8 + thump * 0.55)
+    return out
+
+
+def stun(length=0.55, seed=3):
+    """A cartoon bonk: a hard knock, then a wobbling tone that sags down."""
+    rnd = random.Random(seed)
+    out, phase, low = [], 0.0, 0.0
+    for i in range(int(RATE * length)):
+        t = i / RATE
+        knock = rnd.uniform(-1, 1) * math.exp(-t * 60.0)
+        low += 0.25 * (knock - low)
+        f = 330.0 * math.exp(-t * 2.2) * (1.0 + 0.06 * math.sin(2 * math.pi * 11 * t))
+        phase += 2 * math.pi * f / RATE
+        tone = (math.sin(phase) + 0.3 * math.sin(3 * phase)) * envelope(t, 0.01, 0.2)
+        out.append(low * 1.6 + 0.55 * tone + 0.5 * math.sin(2 * math.pi * 70 * t) * math.exp(-t * 25))
+    return out
+
+
+def chime(notes, length):
+    """Notes struck one after another, each ringing on under the next."""
+    out = [0.0] * int(RATE * length)
+    for start, freq, gain, decay in notes:
+        first = int(RATE * start)
+        for i in range(first, len(out)):
+            t = (i - first) / RATE
+            out[i] += gain * bell(freq, t, decay) * min(1.0, t / 0.004)
+    fade = int(RATE * 0.05)
+    for k in range(fade):
+        out[-1 - k] *= k / fade
+    return out
+
+
+def coin():
+    """The pick-up chime: a quick step up a fourth."""
+    return chime([(0.0, 987.77, 0.7, 0.06), (0.07, 1318.5, 1.0, 0.16)], 0.34)
+
+
+def win():
+    """A bright rising fanfare that lands on a ringing major chord."""
+    c5, e5, g5, c6, e6, g6 = 523.25, 659.25, 783.99, 1046.5, 1318.5, 1567.98
+    return chime([(0.00, c5, 0.7, 0.18), (0.10, e5, 0.7, 0.18), (0.20, g5, 0.7, 0.18),
+                  (0.30, c6, 0.9, 0.5), (0.30, e5, 0.45, 0.6), (0.30, g5, 0.45, 0.6),
+                  (0.42, e6, 0.35, 0.45), (0.52, g6, 0.3, 0.4)], 1.25)
+
+
+def lose():
+    """A gentle two-note sigh downwards with a soft vibrato; sorry, not harsh."""
     out = []
-    for k, f in enumerate(freqs):
-        for i in range(int(RATE * note * (2.5 if k == len(freqs) - 1 else 1))):
+    for freq, length in ((392.0, 0.3), (311.13, 0.55)):
+        phase = 0.0
+        for i in range(int(RATE * length)):
             t = i / RATE
-            s = math.sin(2 * math.pi * f * t) + 0.3 * math.sin(2 * math.pi * f * 3 * t)
-            out.append(s * 0.5 * envelope(t, 0.003, 0.09 if k < len(freqs) - 1 else 0.25))
+            f = freq * (1.0 + 0.012 * math.sin(2 * math.pi * 5.5 * t)) * (1.0 - 0.04 * t)
+            phase += 2 * math.pi * f / RATE
+            s = math.sin(phase) + 0.25 * math.sin(2 * phase) + 0.1 * math.sin(3 * phase)
+            out.append(s * min(1.0, t / 0.02) * math.exp(-t / (length * 0.7)))
     return out
 
 
@@ -78,9 +153,12 @@ SOUNDS = {
     "click_soft.wav": click(950.0, 0.05),
     "pop.wav": pop(),
     "boing.wav": boing(520.0, 220.0),
+    "land.wav": land(),
     "whoosh.wav": whoosh(),
-    "win.wav": arpeggio([523.25, 659.25, 783.99, 1046.5]),
-    "lose.wav": arpeggio([392.0, 329.63, 261.63, 196.0], 0.14),
+    "stun.wav": stun(),
+    "coin.wav": coin(),
+    "win.wav": win(),
+    "lose.wav": lose(),
 }
 
 

@@ -203,6 +203,15 @@ def pill(path, w, h, colour):
     c.save(path)
 
 
+def solid_pill(path, w, h, top, bottom, rim):
+    """An opaque pill with a darker rim: reads the same over any sky or tower behind it."""
+    c = Canvas(w, h)
+    c.paint(round_rect(w / 2, h / 2, w / 2 - 4, h / 2 - 4, h / 2 - 4), hexc(rim))
+    c.paint(round_rect(w / 2, h / 2, w / 2 - 10, h / 2 - 10, h / 2 - 10),
+            vertical(hexc(top), hexc(bottom), 10, h - 10))
+    c.save(path)
+
+
 def ribbon(path, w, h, top, bottom, fold):
     """A title ribbon with folded tails."""
     c = Canvas(w, h)
@@ -285,6 +294,69 @@ def cross():
     return union(segment(46, 46, 114, 114, 14), segment(114, 46, 46, 114, 14))
 
 
+def pause():
+    return union(round_rect(56, 80, 15, 50, 7), round_rect(104, 80, 15, 50, 7))
+
+
+def play():
+    tri = polygon([(54, 30), (130, 80), (54, 130)])
+    return lambda x, y: tri(x, y) - 6  # rounded corners
+
+
+def home():
+    roof = polygon([(80, 22), (142, 78), (18, 78)])
+    house = union(roof, round_rect(80, 100, 44, 38, 6))
+    return subtract(house, round_rect(80, 116, 14, 24, 4))
+
+
+def shop():
+    """A shopping bag with two handles."""
+    bag = polygon([(30, 58), (130, 58), (140, 140), (20, 140)])
+    bag_round = lambda x, y: bag(x, y) - 4
+    handles = union(arc(60, 58, 20, 9, 0, 180), arc(100, 58, 20, 9, 0, 180))
+    return union(bag_round, handles)
+
+
+def crown():
+    pts = [(22, 124), (22, 56), (52, 86), (80, 36), (108, 86), (138, 56), (138, 124)]
+    body = polygon(pts)
+    return union(lambda x, y: body(x, y) - 3, circle(22, 52, 9), circle(80, 32, 10),
+                 circle(138, 52, 9))
+
+
+def party_hat():
+    cone = polygon([(80, 20), (128, 136), (32, 136)])
+    return union(lambda x, y: cone(x, y) - 3, circle(80, 20, 13))
+
+
+def tile(path, w, h):
+    """A shop tile: a white rounded card on a soft shadow, tinted at run time."""
+    c = Canvas(w, h)
+    c.paint(round_rect(w / 2, h / 2 + 6, w / 2 - 10, h / 2 - 12, 30), hexc("#0b1633", 0.25), soft=6)
+    c.paint(round_rect(w / 2, h / 2, w / 2 - 10, h / 2 - 12, 30), WHITE)
+    c.save(path)
+
+
+def frame(path, w, h):
+    """The selection mark around a shop tile."""
+    c = Canvas(w, h)
+    outer = round_rect(w / 2, h / 2, w / 2 - 4, h / 2 - 6, 34)
+    inner = round_rect(w / 2, h / 2, w / 2 - 16, h / 2 - 18, 24)
+    c.paint(subtract(outer, inner), WHITE)
+    c.save(path)
+
+
+def swatch(path, size=160):
+    """A round colour sample with a highlight; white, so run-time tints show true."""
+    c = Canvas(size, size)
+    r = size / 2 - 8
+    c.paint(circle(size / 2, size / 2 + 5, r), hexc("#0b1633", 0.3), soft=4)
+    c.paint(circle(size / 2, size / 2, r), WHITE)
+    c.paint(intersect(circle(size / 2, size / 2, r - 6),
+                      circle(size / 2 - r * 0.45, size / 2 - r * 0.45, r * 0.42)), (1, 1, 1, 0.5))
+    c.save(path)
+
+
 def coin(path, size=128):
     c = Canvas(size, size)
     cx = cy = size / 2
@@ -353,6 +425,9 @@ def main():
     round_button(out / "round_white.png", 180, "#ffffff", "#dfe6f5", "#a9b5d1")
     panel(out / "panel.png", 900, 1140)
     pill(out / "pill_dark.png", 420, 110, hexc("#101a3a", 0.55))
+    solid_pill(out / "pill_navy.png", 420, 110, "#25346e", "#17224f", "#0b1433")
+    solid_pill(out / "pill_fill.png", 420, 60, "#ffffff", "#d9dde8", "#aab2c8")
+    round_button(out / "round_level.png", 120, "#ffe27a", "#ffb627", "#c9770a")
     ribbon(out / "ribbon_gold.png", 960, 260, "#ffd24d", "#ffa514", "#d9770b")
     ribbon(out / "ribbon_red.png", 960, 260, "#ff7d8d", "#e33552", "#a81f38")
     icon(out / "icon_gear.png", gear())
@@ -363,6 +438,15 @@ def main():
     icon(out / "icon_reset.png", reset())
     icon(out / "icon_check.png", check())
     icon(out / "icon_cross.png", cross(), colour=INK, shadow=False)
+    icon(out / "icon_pause.png", pause())
+    icon(out / "icon_play.png", play())
+    icon(out / "icon_home.png", home())
+    icon(out / "icon_shop.png", shop())
+    icon(out / "icon_crown.png", crown(), colour=hexc("#ffc928"))
+    icon(out / "icon_party_hat.png", party_hat(), colour=hexc("#ff5fa2"))
+    tile(out / "tile.png", 220, 260)
+    frame(out / "tile_frame.png", 220, 260)
+    swatch(out / "swatch.png")
     coin(out / "coin.png")
     hand(out / "hand.png")
     trophy(out / "trophy.png")

@@ -9,6 +9,7 @@ the settings button. The in-game and win screens come from a recorded run of the
 swipes on level 15. The "How to play" pictures (play-*.png) come from a bot run on level 18:
 a combo of four at the top of a bounce, a stun, and the win camera at the end of its move.
 """
+import json
 import random
 import subprocess
 import sys
@@ -24,7 +25,7 @@ SEED = 7
 
 
 def fnv1a(data):
-    h = 1469598103934665603
+    h = 0xCBF29CE484222325
     for b in data:
         h ^= b
         h = (h * 1099511628211) & 0xFFFFFFFFFFFFFFFF
@@ -36,10 +37,25 @@ def version(exe):
     return out.split()[-1]
 
 
-def write_replay(path, exe, frames, taps, drags=()):
-    """A replay of mouse taps and drags. Each tap (frame, x, y) presses there and releases a
-    frame later; each drag is a list of (frame, x, y), pressed at the first and released at the
-    last. Positions are pixels from the lower-left corner of a 540 x 960 screen."""
+def line(obj):
+    return json.dumps(obj, separators=(",", ":")) + "\n"
+
+
+def sealed(body):
+    """The replay text: its lines and the closing check line over them."""
+    return body + line({"check": "%016x" % fnv1a(body.encode())})
+
+
+def prefs_at(level):
+    """The stored preferences of a game at `level` (counted from 0)."""
+    return {"AUDIO": 1, "LevelNumber": level, "TotalGold": 0}
+
+
+def write_replay(path, exe, frames, taps, drags=(), level=None):
+    """A replay of mouse taps and drags, started from `level` (None: nothing stored). Each tap
+    (frame, x, y) presses there and releases a frame later; each drag is a list of (frame, x, y),
+    pressed at the first and released at the last. Positions are pixels from the lower-left
+    corner of a 540 x 960 screen."""
     events = []
     for frame, x, y in taps:
         events += [(frame, "down", x, y), (frame + 1, "up", x, y)]
@@ -48,13 +64,14 @@ def write_replay(path, exe, frames, taps, drags=()):
         events += [(f, "move", x, y) for f, x, y in path_[1:-1]]
         events.append((path_[-1][0], "up", path_[-1][1], path_[-1][2]))
     events.sort(key=lambda e: e[0])
-    text = "zelvora-replay 1\n"
-    text += f"program {version(exe)}\nscene game\nseed {SEED}\nscreen {WIDTH} {HEIGHT}\n"
-    text += f"frames {frames}\nt 1 {FRAME:.9g}\n"
+    text = line({"format": "zelvora-replay", "version": 2, "program": version(exe),
+                 "scene": "game", "seed": SEED, "screen": [WIDTH, HEIGHT], "frames": frames,
+                 "prefs": {} if level is None else prefs_at(level)})
+    text += line({"t": 1, "seconds": FRAME})
     for frame, kind, x, y in events:
-        text += f"e {frame} {kind} mouse 0 0 0 {x} {y}\n"
-    text += "check %016x\n" % fnv1a(text.encode())
-    Path(path).write_text(text)
+        text += line({"e": frame, "kind": kind, "device": "mouse", "button": 0, "touch": 0,
+                      "finger": 0, "x": float(x), "y": float(y)})
+    Path(path).write_text(sealed(text))
 
 
 def rough_drags(first, last, seed):
@@ -74,7 +91,7 @@ def rough_drags(first, last, seed):
 
 def stored_level(data, level):
     """A preferences file that starts the game at `level` (counted from 0)."""
-    values = '{"AUDIO":1,"LevelNumber":%d,"TotalGold":0}' % level
+    values = json.dumps(prefs_at(level), separators=(",", ":"))
     Path(data, "prefs.json").write_text(
         '{"format":"zelvora-prefs","version":1,"values":%s,"crc32":"%08x"}\n'
         % (values, zlib.crc32(values.encode())))
@@ -99,23 +116,24 @@ def shot(exe, name, *args, level=None):
 def cut_replay(recording, out, before, frames):
     """A copy of a recording without its events from frame `before` on, `frames` long: the
     moment after the bot's last tap plays on untouched."""
-    lines = []
-    for line in Path(recording).read_text().splitlines():
-        w = line.split()
-        if w[0] == "check" or (w[0] == "e" and int(w[1]) >= before):
+    text = ""
+    for l in Path(recording).read_text().splitlines():
+        obj = json.loads(l)
+        if "check" in obj or obj.get("e", 0) >= before:
             continue
-        lines.append(f"frames {frames}" if w[0] == "frames" else line)
-    text = "\n".join(lines) + "\n"
-    Path(out).write_text(text + "check %016x\n" % fnv1a(text.encode()))
+        if "format" in obj:
+            obj["frames"] = frames
+        text += line(obj)
+    Path(out).write_text(sealed(text))
 
 
 def taps_of(recording):
     """(frame, x, y) of every press in a recording."""
     out = []
-    for line in Path(recording).read_text().splitlines():
-        w = line.split()
-        if w and w[0] == "e" and w[2] == "down":
-            out.append((int(w[1]), float(w[7]), float(w[8])))
+    for l in Path(recording).read_text().splitlines():
+        obj = json.loads(l)
+        if obj.get("kind") == "down":
+            out.append((obj["e"], obj["x"], obj["y"]))
     return out
 
 
@@ -149,8 +167,9 @@ def main():
         shot(exe, "game-play.png", "--replay", rec, "--frames", min(starts[0] + 260, ends[0] - 120))
 
         # Level 15, swiped at carelessly: a stunned character is thrown off past the finish.
-        write_replay(tmp / "lose.replay", exe, 1500, [(30, 270, 480)], rough_drags(60, 1440, 0))
-        shot(exe, "game-lose.png", "--replay", tmp / "lose.replay", level=14)
+        write_replay(tmp / "lose.replay", exe, 1500, [(30, 270, 480)], rough_drags(60, 1440, 0),
+                     level=14)
+        shot(exe, "game-lose.png", "--replay", tmp / "lose.replay")
         for r in results:
             print(r)
 
@@ -164,11 +183,12 @@ def main():
         expected = "level 18: won in 38.65 s, 17 landings, 1 stuns, best combo 11"
         if expected not in log:
             sys.exit(f"the level 18 run changed (wanted '{expected}'):\n{log}")
-        shot(exe, "play-combo.png", "--replay", rec, "--frames", 420, level=17)
-        shot(exe, "play-stun.png", "--replay", rec, "--frames", 2090, level=17)
+        # The recording carries the stored level it started from.
+        shot(exe, "play-combo.png", "--replay", rec, "--frames", 420)
+        shot(exe, "play-stun.png", "--replay", rec, "--frames", 2090)
         won = [t[0] for t in taps_of(rec) if abs(t[1] - WIDTH / 2) < 2 and t[2] < 380]
         cut_replay(rec, tmp / "win18.replay", won[0], won[0] + 40)
-        shot(exe, "play-win.png", "--replay", tmp / "win18.replay", level=17)
+        shot(exe, "play-win.png", "--replay", tmp / "win18.replay")
 
 
 if __name__ == "__main__":

@@ -92,8 +92,11 @@ std::shared_ptr<Mesh> TowerMeshes::Cloth() {
 }
 
 std::shared_ptr<Mesh> TowerMeshes::Column() {
+    return Column({0.36f, 0.42f, 0.85f, 1}, {0.46f, 0.54f, 0.95f, 1});
+}
+
+std::shared_ptr<Mesh> TowerMeshes::Column(const Color& a, const Color& bcol) {
     constexpr int kSeg = 40, kBands = 16;
-    const Color a{0.36f, 0.42f, 0.85f, 1}, bcol{0.46f, 0.54f, 0.95f, 1};
     MeshBuilder b;
     for (int band = 0; band < kBands; ++band) {
         float y0 = -1.0f + 2.0f * band / kBands, y1 = -1.0f + 2.0f * (band + 1) / kBands;
@@ -130,8 +133,11 @@ std::shared_ptr<Mesh> TowerMeshes::SpikeRow() {
 }
 
 std::shared_ptr<Mesh> TowerMeshes::FinishTarget() {
+    return FinishTarget({0.92f, 0.22f, 0.25f, 1}, {0.97f, 0.96f, 0.92f, 1});
+}
+
+std::shared_ptr<Mesh> TowerMeshes::FinishTarget(const Color& red, const Color& white) {
     constexpr int kSeg = 48, kRings = 5;
-    const Color red{0.92f, 0.22f, 0.25f, 1}, white{0.97f, 0.96f, 0.92f, 1};
     MeshBuilder b;
     for (int ring = 0; ring < kRings; ++ring) {
         float r0 = static_cast<float>(ring) / kRings, r1 = static_cast<float>(ring + 1) / kRings;
@@ -145,9 +151,9 @@ std::shared_ptr<Mesh> TowerMeshes::FinishTarget() {
 namespace {
 [[maybe_unused]] const bool kRegistered =
     MeshFile::RegisterGenerator("trampolineCloth", TowerMeshes::Cloth) &&
-    MeshFile::RegisterGenerator("towerColumn", TowerMeshes::Column) &&
+    MeshFile::RegisterGenerator("towerColumn", [] { return TowerMeshes::Column(); }) &&
     MeshFile::RegisterGenerator("spikeRow", TowerMeshes::SpikeRow) &&
-    MeshFile::RegisterGenerator("finishTarget", TowerMeshes::FinishTarget);
+    MeshFile::RegisterGenerator("finishTarget", [] { return TowerMeshes::FinishTarget(); });
 }  // namespace
 
 }  // namespace zel

@@ -1,6 +1,7 @@
 // Pointer drags: picking up and moving the target, and swipes stamped into the water.
 #include "water/DragController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -35,13 +36,16 @@ void DragController::Start() {
 void DragController::Update() {
     Input& input = Input::Current();
     const Camera* cam = m_Camera.get();
+    // A swipe continues only from a stamp made the frame before.
+    const bool swiping = m_HasLastSwipe;
+    m_HasLastSwipe = false;
     if (input.GetMouseButton(0) && cam) {
         const Vec2 pointer = input.mousePosition();
         const Ray ray = cam->ScreenPointToRay(pointer);
         if (m_IsBeginDrag)
             Drag(*cam, ray.origin, ray.direction, pointer);
         else
-            PickOrSwipe(*cam, ray.origin, ray.direction);
+            PickOrSwipe(*cam, ray.origin, ray.direction, swiping);
     }
     if (input.GetMouseButtonUp(0)) m_IsBeginDrag = false;
 }
@@ -67,8 +71,8 @@ void DragController::Drag(const Camera& cam, const Vec3& rayOrigin, const Vec3& 
     target->transform().SetPosition(position);
 }
 
-void DragController::PickOrSwipe(const Camera& cam, const Vec3& rayOrigin,
-                                 const Vec3& rayDirection) {
+void DragController::PickOrSwipe(const Camera& cam, const Vec3& rayOrigin, const Vec3& rayDirection,
+                                 bool swiping) {
     RaycastHit hit;
     if (!Physics::Raycast(world(), rayOrigin, rayDirection, hit)) return;
     GameObject& hitObject = hit.collider->gameObject();
@@ -85,8 +89,27 @@ void DragController::PickOrSwipe(const Camera& cam, const Vec3& rayOrigin,
     if (!water || &hitObject != &water->gameObject()) return;
     Vec3 at;
     if (!IntersectPlane(rayOrigin, rayDirection, m_SwipePlane, at)) return;
-    const Mat4 matrix = glm::scale(glm::translate(Mat4(1.0f), at), Vec3(swipeSize));
-    LiquidSimulator::DrawMesh(swipeMesh, matrix);
+    // The whole way the pointer went since the last frame's stamp, so a fast swipe leaves one
+    // wake rather than a string of beads, at any frame rate.
+    const Vec3 from = swiping ? m_LastSwipe : at;
+    const int count = SwipeStampCount(glm::distance(from, at), swipeSize);
+    for (int i = 1; i <= count; ++i) {
+        const Vec3 p = glm::mix(from, at, static_cast<float>(i) / static_cast<float>(count));
+        LiquidSimulator::DrawMesh(swipeMesh,
+                                  glm::scale(glm::translate(Mat4(1.0f), p), Vec3(swipeSize)));
+    }
+    m_LastSwipe = at;
+    m_HasLastSwipe = true;
+}
+
+int DragController::SwipeStampCount(float distance, float size) {
+    // Stamps a quarter of their size apart overlap into an even trough; past the cap (a swipe
+    // across a large pool in one frame) they spread out rather than cost without bound.
+    constexpr int kMaxStamps = 64;
+    const float spacing = size * 0.25f;
+    if (!(distance > 0.0f) || !(spacing > 0.0f)) return 1;
+    const float n = std::ceil(distance / spacing);
+    return n >= kMaxStamps ? kMaxStamps : std::max(1, static_cast<int>(n));
 }
 
 ZEL_COMPONENT(DragController) {

@@ -31,6 +31,8 @@ public:
     Vec4 m_DragWorldPlane{0.0f};  // (0, 1, 0, grab height)
     Vec4 m_SwipePlane{0.0f};      // (0, 1, 0, height)
     Vec3 m_Offset{0.0f};          // grab point minus the target's position
+    Vec3 m_LastSwipe{0.0f};       // where the last frame's swipe ended
+    bool m_HasLastSwipe = false;  // the last frame stamped a swipe
 
     void Start() override;
     void Update() override;
@@ -39,9 +41,14 @@ public:
     static bool IntersectPlane(const Vec3& origin, const Vec3& direction, const Vec4& plane,
                                Vec3& point);
 
+    // Stamps for a swipe that moved `distance` this frame: at least one, a quarter of the
+    // stamp's size apart, at most 64.
+    static int SwipeStampCount(float distance, float size);
+
 private:
     void Drag(const Camera& cam, const Vec3& rayOrigin, const Vec3& rayDirection, Vec2 pointer);
-    void PickOrSwipe(const Camera& cam, const Vec3& rayOrigin, const Vec3& rayDirection);
+    void PickOrSwipe(const Camera& cam, const Vec3& rayOrigin, const Vec3& rayDirection,
+                     bool swiping);
 };
 
 }  // namespace zel

@@ -1,6 +1,8 @@
 // The sampling camera's set-up, its queue of disturbances and the wave step.
 #include "water/LiquidSampleCamera.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/render/Camera.h"
@@ -26,14 +28,23 @@ const std::string& NormalMapName() {
     return n;
 }
 
-std::shared_ptr<RenderTexture> TakeTexture(int size, const char* name) {
+std::shared_ptr<RenderTexture> TakeTexture(glm::ivec2 size, const char* name) {
     // 16-bit depth: the disturbance draws test depth; the colour format is the engine's
     // default float one, so heights are stored signed as they are.
-    auto rt = RenderTexture::GetTemporary(size, size, 16);
+    auto rt = RenderTexture::GetTemporary(size.x, size.y, 16);
     rt->name = name;
     return rt;
 }
 }  // namespace
+
+glm::ivec2 LiquidSampleCamera::TextureSize(float width, float height, int texSize) {
+    // Square texels over any rectangle: the longer side gets `texSize` texels.
+    const auto other = [texSize](float shorter, float longer) {
+        return std::max(1, static_cast<int>(std::lround(texSize * (shorter / longer))));
+    };
+    if (width >= height) return {texSize, other(height, width)};
+    return {other(width, height), texSize};
+}
 
 void LiquidSampleCamera::Init(float width, float height, float depth, float force,
                               const Vec4& waveParams, int texSize, std::shared_ptr<Texture> mask) {
@@ -57,10 +68,11 @@ void LiquidSampleCamera::Init(float width, float height, float depth, float forc
 
     m_ForceMaterial = std::make_shared<Material>(Shader::Find("Hidden/Force"));
 
-    m_CurTexture = TakeTexture(texSize, "[Cur]");
-    m_PreTexture = TakeTexture(texSize, "[Pre]");
-    m_HeightMap = TakeTexture(texSize, "[HeightMap]");
-    m_NormalMap = TakeTexture(texSize, "[NormalMap]");
+    const glm::ivec2 size = TextureSize(width, height, texSize);
+    m_CurTexture = TakeTexture(size, "[Cur]");
+    m_PreTexture = TakeTexture(size, "[Pre]");
+    m_HeightMap = TakeTexture(size, "[HeightMap]");
+    m_NormalMap = TakeTexture(size, "[NormalMap]");
     m_NormalMap->SetAnisoLevel(1);
 
     RenderTexture* active = RenderTexture::active();
@@ -76,6 +88,9 @@ void LiquidSampleCamera::Init(float width, float height, float depth, float forc
     m_WaveEquationMat = std::make_shared<Material>(Shader::Find("Hidden/WaveEquationGen"));
     m_WaveEquationMat->SetTexture("_Mask", std::move(mask));
     m_NormalGenerateMat = std::make_shared<Material>(Shader::Find("Hidden/NormalGen"));
+    // Slopes in world units, whatever the size of the water.
+    m_NormalGenerateMat->SetVector("_TexelWorldSize",
+                                   Vec4(width / size.x, height / size.y, 0.0f, 0.0f));
     m_WaveEquationMat->SetVector("_WaveParams", m_WaveParams);
 }
 

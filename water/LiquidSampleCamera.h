@@ -27,9 +27,12 @@ public:
     std::shared_ptr<CommandBuffer> m_CommandBuffer;
 
     // Sets up the camera over a `width` (x) × `height` (z) rectangle down to `depth`, the four
-    // simulation textures of `texSize`², the materials and the command list.
+    // simulation textures (TextureSize), the materials and the command list.
     void Init(float width, float height, float depth, float force, const Vec4& waveParams,
               int texSize, std::shared_ptr<Texture> mask);
+    // The simulation textures' size: `texSize` texels along the longer side, as many of the
+    // same world size along the shorter one (at least 1).
+    static glm::ivec2 TextureSize(float width, float height, int texSize);
     // Queues the renderer's geometry as a disturbance when its bounds reach into the volume.
     void DrawRenderer(Renderer* renderer);
     // Queues `mesh` at the world matrix `matrix` as a disturbance, unconditionally.

@@ -60,13 +60,15 @@ bool LiquidSimulator::RefreshLiquidParams(float speed, float viscosity) {
     const float s = speed, mu = viscosity, d = m_SampleSpacing;
     const float t = world().time.fixedDeltaTime;
     const float c = s * (d / (2.0f * t)) * std::sqrt(mu * t + 2.0f);
-    const float c2d2 = c * c / (d * d);
-    const float tmax = (mu + std::sqrt(mu * mu + 32.0f * c2d2)) / (8.0f * c2d2);
-    if (t > tmax) {
+    const float k = c * c * t * t / (d * d);
+    // The explicit scheme keeps every mode bounded only while k < 1/2: at k = 1/2 the
+    // checkerboard mode stops decaying, and beyond it grows whatever the damping. With c as
+    // above, k = s²·(μt + 2)/4, so the speed factor must stay below √(2 / (μt + 2)). Written so
+    // that a NaN anywhere is refused too.
+    if (!(k < 0.5f)) {
         Log::Error("粘度系数不符合要求");
         return false;
     }
-    const float k = c * c * t * t / (d * d);
     const float h = mu * t + 2.0f;
     m_LiquidParams = Vec4((4.0f - 8.0f * k) / h, (mu * t - 2.0f) / h, 2.0f * k / h, d);
     m_Viscosity = mu;

@@ -48,8 +48,9 @@ public:
 
     // The size checks, then RefreshLiquidParams(m_Velocity, m_Viscosity).
     bool CheckSupport();
-    // Validates a relative wave speed (0 < speed < 1) and a damping coefficient (> 0) against
-    // the fixed time step and stores the coefficients; logs an error and stores nothing if not.
+    // Validates a relative wave speed (0 < speed < √(2 / (viscosity·t + 2)), t the fixed time
+    // step) and a damping coefficient (> 0) and stores the coefficients; logs an error and
+    // stores nothing if not.
     bool RefreshLiquidParams(float speed, float viscosity);
 
     // Queue a disturbance into the simulation of Instance(); nothing without one.

@@ -20,6 +20,8 @@ add_library(PkgConfig::STB INTERFACE IMPORTED)
 target_include_directories(PkgConfig::STB INTERFACE "${ZEL_WEB_DEPS}/include/stb")
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE "${ZEL_WEB_DEPS}/include")
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 INTERFACE "${ZEL_WEB_DEPS}/include")
 add_library(glm::glm INTERFACE IMPORTED)
 target_include_directories(glm::glm INTERFACE "${ZEL_WEB_DEPS}/include")
 add_library(Threads::Threads INTERFACE IMPORTED)  # one thread in a page
@@ -41,6 +43,8 @@ function(zel_web_site target)
     -sFORCE_FILESYSTEM=1 -lidbfs.js
     -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ccall
     -sENVIRONMENT=web
+    # SDL's audio code calls these from its own JavaScript.
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\$autoResumeAudioContext,\$dynCall]"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@${ZEL_WEB_ROOT}/content"
     "SHELL:--preload-file ${font}@${font}")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZEL_WEB_SITE}")

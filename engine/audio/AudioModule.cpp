@@ -54,8 +54,8 @@ double AudioModule::Now() const {
 }
 
 int AudioModule::Start(AudioSource& src, const AudioClip& clip, float volumeScale, bool loop,
-                       bool own) {
-    int id = backend_->Play(clip, src.EffectiveVolume(volumeScale), loop, Now());
+                       bool own, float pitch) {
+    int id = backend_->Play(clip, src.EffectiveVolume(volumeScale), loop, Now(), pitch);
     if (id) voices_.push_back({id, &src, volumeScale, own});
     return id;
 }

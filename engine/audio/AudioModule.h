@@ -26,7 +26,8 @@ public:
     NullAudioBackend& UseNullBackend();
 
     // Voices of a source; `own` marks the source's own clip (Play), not a one-shot.
-    int Start(AudioSource& src, const AudioClip& clip, float volumeScale, bool loop, bool own);
+    int Start(AudioSource& src, const AudioClip& clip, float volumeScale, bool loop, bool own,
+              float pitch = 1.0f);
     void StopVoices(const AudioSource& src, bool ownOnly);
     bool IsPlaying(const AudioSource& src, bool ownOnly) const;
     // Re-applies a source's volume and mute to its voices.

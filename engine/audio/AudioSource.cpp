@@ -17,9 +17,9 @@ void AudioSource::Stop() {
     world().Module<AudioModule>().StopVoices(*this, false);
 }
 
-void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale, float pitch) {
     if (!c) return;
-    world().Module<AudioModule>().Start(*this, *c, volumeScale, false, false);
+    world().Module<AudioModule>().Start(*this, *c, volumeScale, false, false, pitch);
 }
 
 bool AudioSource::isPlaying() const {

@@ -18,8 +18,10 @@ public:
     void Play();
     // Stops everything this source is sounding, one-shots included.
     void Stop();
-    // Plays `c` once at volume × volumeScale, mixed over whatever already sounds.
-    void PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale = 1.0f);
+    // Plays `c` once at volume × volumeScale, mixed over whatever already sounds; `pitch` is its
+    // playback rate (1.5 a fifth up and shorter by as much).
+    void PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale = 1.0f,
+                     float pitch = 1.0f);
     bool isPlaying() const;
 
     float volume() const { return volume_; }

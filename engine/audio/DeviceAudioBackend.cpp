@@ -96,12 +96,12 @@ std::shared_ptr<const DeviceAudioBackend::Samples> DeviceAudioBackend::SamplesFo
     return slot;
 }
 
-int DeviceAudioBackend::Play(const AudioClip& clip, float volume, bool loop, double) {
+int DeviceAudioBackend::Play(const AudioClip& clip, float volume, bool loop, double, float pitch) {
     std::shared_ptr<const Samples> s = SamplesFor(clip);
-    if (!s || s->empty()) return 0;
+    if (!s || s->size() < static_cast<size_t>(channels_)) return 0;
     const int id = nextVoice_++;
     DeviceLock lock(device_);
-    voices_.push_back({id, std::move(s), 0, Clamp01(volume), loop});
+    voices_.push_back({id, std::move(s), 0.0, Clamp01(volume), ClampPitch(pitch), loop});
     return id;
 }
 
@@ -140,23 +140,38 @@ void DeviceAudioBackend::Callback(void* self, uint8_t* stream, int len) {
 }
 
 // Runs on the audio thread with the device locked. Finished one-shots leave the list here; their
-// samples stay alive through the decoded cache, so nothing is freed on this thread.
+// samples stay alive through the decoded cache, so nothing is freed on this thread. A voice reads
+// `pitch` frames per frame played, between samples by linear interpolation; at pitch 1 it reads
+// the samples exactly.
 void DeviceAudioBackend::Mix(float* out, size_t count) {
     std::fill(out, out + count, 0.0f);
+    const size_t ch = static_cast<size_t>(channels_);
+    const size_t outFrames = count / ch;
     for (size_t i = 0; i < voices_.size();) {
         Voice& v = voices_[i];
         const Samples& s = *v.samples;
-        size_t done = 0;
-        while (done < count) {
-            const size_t n = std::min(count - done, s.size() - v.next);
-            for (size_t k = 0; k < n; ++k) out[done + k] += s[v.next + k] * v.volume;
-            done += n;
-            v.next += n;
-            if (v.next < s.size()) continue;
-            if (!v.loop) break;
-            v.next = 0;
+        const size_t frames = s.size() / ch;
+        const double length = static_cast<double>(frames);
+        bool ended = false;
+        for (size_t f = 0; f < outFrames; ++f) {
+            if (v.frame >= length) {
+                if (!v.loop) {
+                    ended = true;
+                    break;
+                }
+                v.frame -= length;
+            }
+            const size_t at = static_cast<size_t>(v.frame);
+            const float frac = static_cast<float>(v.frame - static_cast<double>(at));
+            const size_t after = at + 1 < frames ? at + 1 : (v.loop ? 0 : frames);
+            for (size_t c = 0; c < ch; ++c) {
+                const float a = s[at * ch + c];
+                const float b = after < frames ? s[after * ch + c] : 0.0f;
+                out[f * ch + c] += (a + (b - a) * frac) * v.volume;
+            }
+            v.frame += v.pitch;
         }
-        if (!v.loop && v.next >= s.size())
+        if (!v.loop && (ended || v.frame >= length))
             voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(i));
         else
             ++i;

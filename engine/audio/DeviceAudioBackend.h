@@ -18,7 +18,8 @@ public:
     static std::unique_ptr<DeviceAudioBackend> Open(std::string& error);
     ~DeviceAudioBackend() override;
 
-    int Play(const AudioClip& clip, float volume, bool loop, double now) override;
+    int Play(const AudioClip& clip, float volume, bool loop, double now,
+             float pitch = 1.0f) override;
     void Stop(int voice, double now) override;
     void SetVolume(int voice, float volume) override;
     bool IsPlaying(int voice, double now) const override;
@@ -33,8 +34,9 @@ private:
     struct Voice {
         int id;
         std::shared_ptr<const Samples> samples;  // held by the voice: the clip may go first
-        size_t next;                             // next sample index
+        double frame;                            // read position in frames, between samples
         float volume;
+        float pitch;  // frames read per frame played
         bool loop;
     };
 

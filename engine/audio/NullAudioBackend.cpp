@@ -5,10 +5,12 @@
 
 namespace zel {
 
-int NullAudioBackend::Play(const AudioClip& clip, float volume, bool loop, double now) {
+int NullAudioBackend::Play(const AudioClip& clip, float volume, bool loop, double now,
+                           float pitch) {
     int v = nextVoice_++;
-    double end = loop ? std::numeric_limits<double>::infinity() : now + clip.length();
-    plays_.push_back({v, clip.name, volume, loop, now, end});
+    pitch = ClampPitch(pitch);
+    double end = loop ? std::numeric_limits<double>::infinity() : now + clip.length() / pitch;
+    plays_.push_back({v, clip.name, volume, loop, now, end, pitch});
     return v;
 }
 

@@ -18,10 +18,12 @@ public:
         float volume;
         bool loop;
         double start;
-        double end;  // start + clip length; infinity for a loop; the stop time once stopped
+        double end;  // start + clip length / pitch; infinity for a loop; the stop time once stopped
+        float pitch;
     };
 
-    int Play(const AudioClip& clip, float volume, bool loop, double now) override;
+    int Play(const AudioClip& clip, float volume, bool loop, double now,
+             float pitch = 1.0f) override;
     void Stop(int voice, double now) override;
     void SetVolume(int voice, float volume) override;
     bool IsPlaying(int voice, double now) const override;

@@ -56,6 +56,10 @@ bool Input::GetMouseButtonUp(int b) const {
     return ValidButton(b) && released_[size_t(b)];
 }
 
+bool Input::GetKeyDown(SDL_Keycode key) const {
+    return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
+}
+
 void Input::InjectPointerDown(Vec2 pos, int button) {
     injected_.push_back({ActionKind::Down, true, button, 0, 0, pos});
 }
@@ -119,6 +123,9 @@ void Input::HandleEvent(const SDL_Event& e) {
                                  Vec2(e.wheel.preciseX * s, e.wheel.preciseY * s)});
             return;
         }
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) keysPending_.push_back(e.key.keysym.sym);
+            return;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -141,9 +148,15 @@ void Input::RunInputPhase() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             PlatformEvents::Dispatch(e);
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                focusLostPending_ = true;
             if (devicesEnabled_) HandleEvent(e);
         }
     }
+    std::swap(keysDown_, keysPending_);
+    keysPending_.clear();
+    focusLost_ = focusLostPending_;
+    focusLostPending_ = false;
     // Swap so that input injected by the handlers below waits for the next frame.
     std::swap(actions_, injected_);
     for (const Action& a : actions_) {

@@ -69,6 +69,12 @@ public:
         return touches_[static_cast<size_t>(i)];
     }
 
+    // Keys pressed during this frame, by SDL key code (Escape; a phone's Back is SDLK_AC_BACK).
+    bool GetKeyDown(SDL_Keycode key) const;
+    // The window lost the focus during this frame: another window came in front, or the app
+    // went to the background. Arrives even while a replay stands in for the devices.
+    bool focusLost() const { return focusLost_; }
+
     // Test input, applied at the next input phase in the order given. Positions in pixels,
     // bottom-left origin. The pointer is mouse button 0; fingers are keyed by `fingerId`.
     void InjectPointerDown(Vec2 pos, int button = 0);
@@ -78,6 +84,8 @@ public:
     void InjectFingerMove(int64_t fingerId, Vec2 pos);
     void InjectFingerUp(int64_t fingerId, Vec2 pos);
     void InjectScroll(Vec2 delta);
+    void InjectKeyDown(SDL_Keycode key) { keysPending_.push_back(key); }
+    void InjectFocusLost() { focusLostPending_ = true; }
 
     // One pointer event as the input phase applies it, whether a device or an injector made it:
     // what a recording keeps and a replay feeds back.
@@ -156,6 +164,8 @@ private:
 
     std::vector<Action> actions_;   // reused every frame
     std::vector<Action> injected_;  // waits for the next input phase
+    std::vector<SDL_Keycode> keysPending_, keysDown_;
+    bool focusLostPending_ = false, focusLost_ = false;
     std::array<Pointer, kMaxPointers> pointers_{};
     std::array<Touch, kMaxPointers> touches_{};
     int touchCount_ = 0;

@@ -148,16 +148,46 @@ bool Application::OpenURL(std::string_view url) {
         return false;
     }
     app.openedURLs_.emplace_back(url);
+    if (app.launcher_) return app.launcher_(app.openedURLs_.back());
     if (app.world().options().headless) {
         Log::Info("headless: not launching " + std::string(url));
         return true;
     }
+#if defined(__linux__) && !defined(__ANDROID__)
+    // SDL reports a launch even when xdg-open is missing, and then nothing opens.
+    const char* path = std::getenv("PATH");
+    if (!HasLinkHandler(path ? path : "")) {
+        Log::Warning("cannot open the link " + std::string(url) + ": no xdg-open on this system");
+        return false;
+    }
+#endif
     // 0 means a handler was launched, not that the link opened.
     if (SDL_OpenURL(app.openedURLs_.back().c_str()) != 0) {
         Log::Warning("cannot open the link " + std::string(url) + ": " + SDL_GetError());
         return false;
     }
     return true;
+}
+
+bool Application::HasLinkHandler(std::string_view searchPath) {
+    size_t start = 0;
+    while (start <= searchPath.size()) {
+        size_t end = searchPath.find(':', start);
+        if (end == std::string_view::npos) end = searchPath.size();
+        std::string_view dir = searchPath.substr(start, end - start);
+        if (!dir.empty()) {
+            std::error_code ec;
+            const std::filesystem::path candidate = std::filesystem::path(dir) / "xdg-open";
+            const auto st = std::filesystem::status(candidate, ec);
+            if (!ec && std::filesystem::is_regular_file(st) &&
+                (st.permissions() &
+                 (std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                  std::filesystem::perms::others_exec)) != std::filesystem::perms::none)
+                return true;
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 const std::string& Application::identifier() {

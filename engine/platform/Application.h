@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,13 @@ public:
     // anything else is refused and logged. Headless worlds record the link without launching
     // anything. False when refused or when nothing could be launched.
     static bool OpenURL(std::string_view url);
+    // What launches an accepted link; false when nothing opened it. The default launches the
+    // system's handler (where the system has one); tests stand in for it.
+    using Launcher = std::function<bool(const std::string& url)>;
+    void SetLauncher(Launcher l) { launcher_ = std::move(l); }
+    // Whether a desktop without a link handler would have one: on Linux desktops links open
+    // through xdg-open, looked for along `searchPath` (a PATH list).
+    static bool HasLinkHandler(std::string_view searchPath);
     // Whether OpenURL would accept `url`; `reason` says why not.
     static bool IsOpenableURL(std::string_view url, std::string* reason = nullptr);
     // The package identifier from the project settings.
@@ -51,6 +59,7 @@ private:
 
     std::filesystem::path dataFolder_;
     std::vector<std::string> openedURLs_;
+    Launcher launcher_;
     std::string deviceId_;
     int targetFrameRate_ = 60;
     int quitListener_ = 0;

@@ -2,16 +2,17 @@
 #include <thread>
 
 #include "engine/platform/Host.h"
+#include "engine/run/FramePacer.h"
 
 namespace zel::host {
 
 void RunFrames(const std::function<double()>& interval, const std::function<bool(float)>& frame,
                const std::function<void()>& done) {
-    using Clock = std::chrono::steady_clock;
+    using Clock = FramePacer::Clock;
+    FramePacer pacer;
     auto last = Clock::now();
     for (;;) {
-        auto due = last + std::chrono::duration<double>(interval());
-        std::this_thread::sleep_until(due);
+        std::this_thread::sleep_until(pacer.Next(Clock::now(), interval()));
         auto now = Clock::now();
         bool more = frame(std::chrono::duration<float>(now - last).count());
         last = now;

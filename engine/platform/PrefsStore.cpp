@@ -2,13 +2,13 @@
 // truncation and damage are told apart from a valid file.
 #include "engine/platform/PrefsStore.h"
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/core/Hash.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 
@@ -18,21 +18,6 @@ namespace {
 using Values = std::map<std::string, int, std::less<>>;
 constexpr const char* kFormat = "zelvora-prefs";
 constexpr int kVersion = 1;
-
-uint32_t Crc32(std::string_view s) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : s) c = table[(c ^ b) & 0xFFu] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 std::string ValuesText(const Values& v) {
     nlohmann::json j = nlohmann::json::object();
@@ -86,7 +71,7 @@ std::string Describe(const nlohmann::json& v) {
 std::string PrefsStore::Serialize(const Values& values) {
     std::string body = ValuesText(values);
     char crc[9];
-    std::snprintf(crc, sizeof crc, "%08x", Crc32(body));
+    std::snprintf(crc, sizeof crc, "%08x", hash::Crc32(body));
     // Hand-assembled so the checksum covers exactly the bytes of "values" as written.
     return std::string("{\"format\":\"") + kFormat + "\",\"version\":" + std::to_string(kVersion) +
            ",\"values\":" + body + ",\"crc32\":\"" + crc + "\"}\n";
@@ -139,7 +124,7 @@ bool PrefsStore::Parse(std::string_view text, Values& out, std::string& error) {
         out[it.key()] = v.get<int>();
     }
     char crc[9];
-    std::snprintf(crc, sizeof crc, "%08x", Crc32(ValuesText(out)));
+    std::snprintf(crc, sizeof crc, "%08x", hash::Crc32(ValuesText(out)));
     if (cit->get_ref<const std::string&>() != crc) {
         error = "$.crc32: checksum mismatch (the values were damaged or edited)";
         out.clear();
@@ -270,6 +255,18 @@ bool PrefsStore::DeleteKey(std::string_view key) {
 
 bool PrefsStore::DeleteAll() {
     values_.clear();
+    return Save();
+}
+
+bool PrefsStore::ReplaceAll(const std::map<std::string, int, std::less<>>& values) {
+    for (const auto& [key, value] : values) {
+        if (!ValidUtf8(key)) {
+            Log::Error("preferences: key " + Excerpt(key) +
+                       " is not valid UTF-8; a key is a name, no value was replaced");
+            return false;
+        }
+    }
+    values_ = values;
     return Save();
 }
 

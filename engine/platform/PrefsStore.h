@@ -26,6 +26,9 @@ public:
     bool SetInt(std::string_view key, int value);
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
+    // Every value at once, written once: a replay's starting state. Keys that are not valid
+    // UTF-8 are refused (false, logged) and nothing changes.
+    bool ReplaceAll(const std::map<std::string, int, std::less<>>& values);
     // Writes the current values again (after an earlier failed write, for instance).
     bool Save();
 

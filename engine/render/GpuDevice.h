@@ -84,7 +84,8 @@ public:
     virtual bool ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) = 0;
     virtual void Flush() = 0;
     // Copies the colour of one framebuffer into another of the same size and format without a
-    // shader pass (a framebuffer blit); false when the device cannot, and the caller draws.
+    // shader pass (a framebuffer blit; 0 as the destination is the screen); false when the
+    // device cannot, and the caller draws.
     virtual bool CopyRenderTarget(uint32_t /*srcFbo*/, uint32_t /*dstFbo*/, int /*w*/, int /*h*/) {
         return false;
     }

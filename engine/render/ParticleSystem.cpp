@@ -41,20 +41,29 @@ void ParticleSystem::ForTree(bool withChildren, F&& f) {
 
 void ParticleSystem::Play(bool withChildren) {
     ForTree(withChildren, [](ParticleSystem& p) {
-        if (!p.seeded_) {
-            static uint32_t counter = 1;
-            p.rng_.seed(p.randomSeed ? p.randomSeed : 0x9E3779B9u * counter++);
-            p.seeded_ = true;
-        }
+        p.Seed();
         bool restart = !p.playing_ || !p.emitting_;
         p.playing_ = true;
         p.emitting_ = true;
         if (restart) {
             p.time_ = 0;
             p.emitDebt_ = 0;
-            p.Emit(p.burstCount);
+            p.Spawn(p.burstCount, 1.0f);
         }
     });
+}
+
+void ParticleSystem::Seed() {
+    if (seeded_) return;
+    static uint32_t counter = 1;
+    rng_.seed(randomSeed ? randomSeed : 0x9E3779B9u * counter++);
+    seeded_ = true;
+}
+
+void ParticleSystem::Emit(int n, float speedScale) {
+    Seed();
+    Spawn(n, speedScale);
+    if (!particles_.empty()) playing_ = true;
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior b) {
@@ -71,7 +80,7 @@ void ParticleSystem::Clear(bool withChildren) {
     ForTree(withChildren, [](ParticleSystem& p) { p.particles_.clear(); });
 }
 
-void ParticleSystem::Emit(int n) {
+void ParticleSystem::Spawn(int n, float speedScale) {
     if (n <= 0) return;
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     Vec3 origin = transform().position();
@@ -83,16 +92,24 @@ void ParticleSystem::Emit(int n) {
         float sinT = std::sqrt(std::max(0.0f, 1.0f - cosT * cosT));
         float phi = u(rng_) * 2.0f * math::kPi;
         Vec3 dir = rot * Vec3(sinT * std::cos(phi), sinT * std::sin(phi), cosT);
-        particles_.push_back(
-            {origin, dir * startSpeed, 0.0f, startLifetime, startSize, startColor});
+        float speed = startSpeed * speedScale * (1.0f - startSpeedSpread * u(rng_));
+        Color color = startColor;
+        if (!startColors.empty()) {
+            size_t k =
+                std::min(startColors.size() - 1,
+                         static_cast<size_t>(u(rng_) * static_cast<float>(startColors.size())));
+            color = startColors[k];
+        }
+        particles_.push_back({origin, dir * speed, 0.0f, startLifetime, startSize, color});
     }
 }
 
 void ParticleSystem::Simulate(float dt) {
     Vec3 g = world().settings().gravity * gravityModifier;
+    float keep = std::max(0.0f, 1.0f - drag * dt);
     for (auto& p : particles_) {
         p.age += dt;
-        p.velocity += g * dt;
+        p.velocity = (p.velocity + g * dt) * keep;
         p.position += p.velocity * dt;
     }
     particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
@@ -106,11 +123,11 @@ void ParticleSystem::Simulate(float dt) {
     emitDebt_ += emissionRate * dt;
     int n = static_cast<int>(emitDebt_);
     emitDebt_ -= static_cast<float>(n);
-    Emit(n);
+    Spawn(n, 1.0f);
     if (time_ >= duration) {
         if (loop) {
             time_ -= duration;
-            Emit(burstCount);
+            Spawn(burstCount, 1.0f);
         } else {
             emitting_ = false;
         }
@@ -177,6 +194,9 @@ ZEL_COMPONENT(ParticleSystem) {
     r.Field("startSize", &ParticleSystem::startSize);
     r.Field("endSizeScale", &ParticleSystem::endSizeScale);
     r.Field("startColor", &ParticleSystem::startColor);
+    r.Field("startColors", &ParticleSystem::startColors);
+    r.Field("startSpeedSpread", &ParticleSystem::startSpeedSpread);
+    r.Field("drag", &ParticleSystem::drag);
     r.Field("emissionRate", &ParticleSystem::emissionRate);
     r.Field("burstCount", &ParticleSystem::burstCount);
     r.Field("gravityModifier", &ParticleSystem::gravityModifier);

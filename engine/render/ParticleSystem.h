@@ -31,6 +31,12 @@ public:
     float startSize = 0.2f;
     float endSizeScale = 0.0f;  // size at the end of a life, relative to the start size
     Color startColor = Color::White();
+    // When not empty, each particle takes one of these at random instead of startColor.
+    std::vector<Color> startColors;
+    // Each particle's speed is startSpeed times a random factor in [1 - spread, 1].
+    float startSpeedSpread = 0.0f;
+    // Share of its speed a particle loses per second (air resistance: confetti floats down).
+    float drag = 0.0f;
     float emissionRate = 20.0f;  // particles per second while emitting
     int burstCount = 0;          // emitted at once when a cycle starts
     float gravityModifier = 0.0f;
@@ -46,6 +52,9 @@ public:
     void PlayAll() { Play(true); }
     void StopAll() { Stop(true); }
     void ClearAll() { Clear(true); }
+    // A burst right now, from this system alone, whether or not it is emitting: `n` particles
+    // at `speedScale` times their usual speed. The system plays until they have died.
+    void Emit(int n, float speedScale = 1.0f);
     bool isPlaying() const { return playing_; }
     bool isEmitting() const { return emitting_; }
     int particleCount() const { return static_cast<int>(particles_.size()); }
@@ -69,7 +78,8 @@ public:
 private:
     template <class F>
     void ForTree(bool withChildren, F&& f);
-    void Emit(int n);
+    void Seed();
+    void Spawn(int n, float speedScale);
 
     std::vector<Particle> particles_;
     std::unique_ptr<Mesh> mesh_;

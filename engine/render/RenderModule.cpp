@@ -73,6 +73,16 @@ bool ReplacementDraws(const Camera& cam, const Renderer& r) {
     return false;
 }
 
+// Kept as a string: a literal this long would go to the heap every frame.
+const std::string& DepthTextureName() {
+    static const std::string name = "_CameraDepthTexture";
+    return name;
+}
+int DepthTextureId() {
+    static const int id = Shader::PropertyToID(DepthTextureName());
+    return id;
+}
+
 bool Callable(Component& c, uint32_t bit) {
     return (c.callbackMask() & bit) && c.isActiveAndEnabled() && !c.IsDestroyPending();
 }
@@ -243,14 +253,11 @@ void RenderModule::CopyDepthTexture(Camera& cam, Scratch& s, RenderTexture* draw
     }
     int w = drawTarget->width(), h = drawTarget->height();
     auto depthRt = RenderTexture::GetTemporary(w, h, drawTarget->depth(), TextureFormat::Depth);
-    // Names kept as strings: literals this long would go to the heap every frame.
-    static const std::string kName = "_CameraDepthTexture";
-    static const int kId = Shader::PropertyToID(kName);
-    depthRt->name = kName;
+    depthRt->name = DepthTextureName();
     uint32_t from = drawTarget->Framebuffer(), to = depthRt->Framebuffer();
     if (from && to) Gpu().CopyDepth(from, to, w, h);
     Graphics::SetRenderTarget(drawTarget);
-    Shader::globals().SetTexture(kId, depthRt);
+    Shader::globals().SetTexture(DepthTextureId(), depthRt);
     // Borrowed until this camera's render ends, so nothing else draws over it meanwhile.
     s.depthTexture = depthRt;
 }
@@ -273,9 +280,9 @@ void RenderModule::RenderCamera(Camera& cam) {
     CameraCallbacks(cam, kCbBeforeCameraRender);  // 1. before the camera renders
     Cull(cam, s);                                 // 2. culling and the objects' callbacks
     BuildDrawLists(cam, s);
-    DrawScene(cam, s);                            // 3. clear and draw
-    CameraCallbacks(cam, kCbAfterCameraRender);   // 4. after the camera rendered
-    PostProcess(cam, s);                          // 5. post-processing
+    DrawScene(cam, s);                           // 3. clear and draw
+    CameraCallbacks(cam, kCbAfterCameraRender);  // 4. after the camera rendered
+    PostProcess(cam, s);                         // 5. post-processing
     hooks_.Invoke(cam);  // 6. after any camera (a hook may render another, or change the hooks)
 
     if (s.depthTexture) {
@@ -368,12 +375,36 @@ void RenderModule::BuildDrawLists(Camera& cam, Scratch& s) {
     }
 }
 
+// Whether anything drawn after the opaque pass may read the camera's depth texture: a
+// transparent object's or a later command's shader that declares it, or a post-process step
+// (its materials are its own business). Otherwise the texture is not made: it costs an image
+// drawn aside, a depth copy and a copy to the screen.
+bool RenderModule::DepthTextureSampled(Camera& cam, const Scratch& s) const {
+    if (!s.postHooks.empty()) return true;
+    const int id = DepthTextureId();
+    const Shader* replacement = cam.replacementShader().get();
+    for (const DrawItem& it : s.transparent) {
+        const Shader* sh = replacement ? replacement : it.material->shader().get();
+        if (sh && sh->Samples(id)) return true;
+    }
+    for (const auto& [event, cb] : cam.commandBuffers_) {
+        if (event == CameraEvent::BeforeForwardOpaque || event == CameraEvent::AfterForwardOpaque)
+            continue;
+        for (const CommandBuffer::Command& c : cb->commands()) {
+            const Shader* sh = c.material ? c.material->shader().get() : nullptr;
+            if (sh && sh->Samples(id)) return true;
+        }
+    }
+    return false;
+}
+
 void RenderModule::DrawScene(Camera& cam, Scratch& s) {
     // Post-processing needs the image in a texture of its own when the camera draws to the
     // screen; so does a depth texture: the screen's depth buffer cannot be copied into a texture
     // of a known format.
     const bool wantDepth =
-        static_cast<int>(cam.depthTextureMode) & static_cast<int>(DepthTextureMode::Depth);
+        (static_cast<int>(cam.depthTextureMode) & static_cast<int>(DepthTextureMode::Depth)) &&
+        DepthTextureSampled(cam, s);
     s.target = cam.targetTexture().get();
     s.screenImage.reset();
     if ((!s.postHooks.empty() || wantDepth) && !s.target) {
@@ -415,8 +446,13 @@ void RenderModule::PostProcess(Camera&, Scratch& s) {
     std::shared_ptr<RenderTexture> screenImage = std::move(s.screenImage);
     if (s.postHooks.empty()) {
         if (!screenImage) return;
-        // Drawn aside only for the depth texture: onto the screen it goes.
-        Graphics::Blit(screenImage.get(), &RenderTexture::Screen());
+        // Drawn aside only for the depth texture: onto the screen it goes, as a plain copy
+        // where the device can (a multisampled screen cannot take one).
+        const uint32_t from = screenImage->Framebuffer();
+        Graphics::SetRenderTarget(nullptr);
+        if (!from || screenImage->format() != TextureFormat::RGBA8 ||
+            !Gpu().CopyRenderTarget(from, 0, screenImage->width(), screenImage->height()))
+            Graphics::Blit(screenImage.get(), &RenderTexture::Screen());
         RenderTexture::ReleaseTemporary(screenImage);
         return;
     }

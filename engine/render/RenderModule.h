@@ -3,7 +3,8 @@
 //
 // One camera's render, in order: OnBeforeCameraRender on the camera's object; culling, with
 // OnWillBeDrawn(camera) on the objects of visible renderers (a callback may render other
-// cameras); the clear; the depth texture when asked for; opaque geometry; command lists after
+// cameras); the clear; the depth texture when asked for and
+// something drawn later samples it; opaque geometry; command lists after
 // opaque geometry and opaque image effects; transparent geometry; gizmo lines; OnAfterCameraRender
 // on the camera's object; OnPostProcess(src, dst) on the camera's object (src holds the image
 // drawn, dst is the camera's target or the screen); then the after-any-camera hooks.
@@ -101,6 +102,7 @@ private:
     void RunCommandBuffers(Camera& cam, int event, RenderTexture* target);
     void SetupEnvironment();
     void CopyDepthTexture(Camera& cam, Scratch& s, RenderTexture* drawTarget);
+    bool DepthTextureSampled(Camera& cam, const Scratch& s) const;
 
     std::vector<Camera*> cameras_, sortedCameras_;
     std::vector<Renderer*> renderers_;

@@ -6,7 +6,7 @@
 namespace zel {
 
 // Depth: a depth texture (its precision is the render texture's depth bits), sampled as one value.
-enum class TextureFormat { RGBA8, RGBA16F, RGBA32F, Depth };
+enum class TextureFormat { RGBA8, RGBA16F, RGBA32F, Depth, R8 };  // R8: one channel, bytes
 enum class FilterMode { Point, Bilinear, Trilinear };
 enum class WrapMode { Repeat, Clamp };
 

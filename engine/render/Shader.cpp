@@ -1,9 +1,12 @@
 // Shader file parsing, lazy program building, and the global property block.
 #include "engine/render/Shader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/render/ShaderLibrary.h"
@@ -124,6 +127,143 @@ const std::string& FindTag(const ShaderTags& tags, const std::string& key) {
     return kEmpty;
 }
 
+// One parse under way: the shader's parts being filled in, and the lines still to read (a GLSL
+// block reads on to its ENDGLSL).
+struct ParseState {
+    const std::string& file;
+    std::istream& in;
+    int& lineNo;
+    std::string& name;
+    ShaderTags& tags;
+    std::vector<ShaderPass>& passes;
+    ShaderPass* pass = nullptr;  // the pass being written; none before the first Pass
+    std::string common;          // GLSL outside every pass, put in front of each pass's own
+    int commonLine = 0;
+};
+
+// A statement's handler gets its trimmed line and the line's words; false with `err` set.
+using StatementHandler = bool (*)(ParseState&, const std::string& line,
+                                  const std::vector<std::string>& words, std::string& err);
+
+bool GlslBlock(ParseState& st, const std::string&, const std::vector<std::string>&,
+               std::string& err) {
+    const int start = st.lineNo + 1;
+    std::string code, line;
+    bool closed = false;
+    while (std::getline(st.in, line)) {
+        ++st.lineNo;
+        if (Trim(line) == "ENDGLSL") {
+            closed = true;
+            break;
+        }
+        std::string include;
+        if (IncludeName(line, include)) {
+            std::string text;
+            if (!ReadInclude(st.file, include, text, err)) return false;
+            // Compiler messages count lines of the included file, then of this one again.
+            code += "#line 1\n" + text + "#line " + std::to_string(st.lineNo + 1) + "\n";
+            continue;
+        }
+        code += line;
+        code += '\n';
+    }
+    if (!closed) return err = "GLSL block is not closed by ENDGLSL", false;
+    if (st.pass) {
+        if (!st.pass->source.empty()) return err = "pass has a second GLSL block", false;
+        st.pass->source = code;
+        st.pass->sourceLine = start;
+    } else {
+        st.common += code;
+        st.commonLine = start;
+    }
+    return true;
+}
+
+bool ShaderName(ParseState& st, const std::string& line, const std::vector<std::string>& w,
+                std::string& err) {
+    if (w.size() < 2) return err = "Shader needs a quoted name", false;
+    std::string n = Trim(line.substr(6));
+    if (n.size() >= 2 && n.front() == '"' && n.back() == '"') n = n.substr(1, n.size() - 2);
+    st.name = n;
+    return true;
+}
+
+bool TagsLine(ParseState& st, const std::string&, const std::vector<std::string>& w,
+              std::string& err) {
+    return ParseTags(w, st.pass ? st.pass->tags : st.tags, err);
+}
+
+bool PassStart(ParseState& st, const std::string&, const std::vector<std::string>& w,
+               std::string&) {
+    st.passes.emplace_back();
+    st.pass = &st.passes.back();
+    if (w.size() > 1) st.pass->name = w[1];
+    return true;
+}
+
+bool CullLine(ParseState& st, const std::string&, const std::vector<std::string>& w,
+              std::string& err) {
+    static const std::pair<const char*, CullMode> modes[] = {
+        {"Back", CullMode::Back}, {"Front", CullMode::Front}, {"Off", CullMode::Off}};
+    if (w.size() != 2) return err = "Cull needs Back, Front or Off", false;
+    for (auto& [n, m] : modes)
+        if (w[1] == n) return st.pass->state.cull = m, true;
+    return err = "Cull needs Back, Front or Off, not '" + w[1] + "'", false;
+}
+
+bool ZTestLine(ParseState& st, const std::string&, const std::vector<std::string>& w,
+               std::string& err) {
+    if (w.size() == 2 && ParseCompare(w[1], st.pass->state.zTest)) return true;
+    return err = "ZTest needs Less, LEqual, Equal, GEqual, Greater, NotEqual, Always, Never or Off",
+           false;
+}
+
+bool ZWriteLine(ParseState& st, const std::string&, const std::vector<std::string>& w,
+                std::string& err) {
+    if (w.size() != 2 || (w[1] != "On" && w[1] != "Off"))
+        return err = "ZWrite needs On or Off", false;
+    st.pass->state.zWrite = w[1] == "On";
+    return true;
+}
+
+bool BlendLine(ParseState& st, const std::string&, const std::vector<std::string>& w,
+               std::string& err) {
+    RenderState& rs = st.pass->state;
+    if (w.size() == 2 && w[1] == "Off") return rs.blend = false, true;
+    if (w.size() == 3 && ParseBlend(w[1], rs.srcBlend) && ParseBlend(w[2], rs.dstBlend))
+        return rs.blend = true, true;
+    return err = "Blend needs Off or two factors (One, Zero, SrcAlpha, OneMinusSrcAlpha, ...)",
+           false;
+}
+
+bool ColorMaskLine(ParseState& st, const std::string&, const std::vector<std::string>& w,
+                   std::string& err) {
+    if (w.size() != 2) return err = "ColorMask needs a mask such as RGBA or 0", false;
+    uint8_t m = 0;
+    if (w[1] != "0") {
+        for (char c : w[1]) {
+            const size_t bit = std::string_view("RGBA").find(c);
+            if (bit == std::string_view::npos)
+                return err = "ColorMask letters are R, G, B and A", false;
+            m |= static_cast<uint8_t>(1u << bit);
+        }
+    }
+    st.pass->state.colorMask = m;
+    return true;
+}
+
+struct Statement {
+    const char* keyword;
+    bool inPassOnly;  // render state belongs to a pass
+    StatementHandler handle;
+};
+
+constexpr Statement kStatements[] = {
+    {"GLSL", false, GlslBlock},   {"Shader", false, ShaderName}, {"Tags", false, TagsLine},
+    {"Pass", false, PassStart},   {"Cull", true, CullLine},      {"ZTest", true, ZTestLine},
+    {"ZWrite", true, ZWriteLine}, {"Blend", true, BlendLine},    {"ColorMask", true, ColorMaskLine},
+};
+
 }  // namespace
 
 const std::string& ShaderPass::Tag(const std::string& key) const {
@@ -139,15 +279,36 @@ const std::string& Shader::GetTag(const std::string& key) const {
     return FindTag(tags_, key);
 }
 
+namespace {
+
+// The names declared after a sampler type ("uniform sampler2D _MainTex;"), as property ids.
+void CollectSamplers(const std::string& src, std::vector<int>& out) {
+    auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = src.find("sampler"); at != std::string::npos;
+         at = src.find("sampler", at + 1)) {
+        if (at > 0 && ident(src[at - 1])) continue;
+        size_t i = at;
+        while (i < src.size() && ident(src[i])) ++i;  // sampler2D, samplerCube, ...
+        if (i == at + 7) continue;                    // "sampler" alone is no type
+        while (i < src.size() && std::isspace(static_cast<unsigned char>(src[i]))) ++i;
+        size_t start = i;
+        while (i < src.size() && ident(src[i])) ++i;
+        if (i == start) continue;
+        int id = ShaderProperties::PropertyToID(src.substr(start, i - start));
+        if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string& file,
                                       std::string& error) {
     auto sh = std::make_shared<Shader>();
     sh->file_ = file;
     std::istringstream in(text);
-    std::string line, common;
-    int commonLine = 0;
+    std::string line;
     int lineNo = 0;
-    ShaderPass* pass = nullptr;
+    ParseState st{file, in, lineNo, sh->name, sh->tags_, sh->passes_, nullptr, {}, 0};
     auto fail = [&](const std::string& what) {
         error = file + ":" + std::to_string(lineNo) + ": " + what;
         return nullptr;
@@ -159,100 +320,14 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
         std::vector<std::string> w = Words(t);
         if (w.empty()) continue;
         const std::string& kw = w[0];
-        if (kw == "GLSL") {
-            int start = lineNo + 1;
-            std::string code;
-            bool closed = false;
-            while (std::getline(in, line)) {
-                ++lineNo;
-                if (Trim(line) == "ENDGLSL") {
-                    closed = true;
-                    break;
-                }
-                std::string include;
-                if (IncludeName(line, include)) {
-                    std::string text, err;
-                    if (!ReadInclude(file, include, text, err)) return fail(err);
-                    // Compiler messages count lines of the included file, then of this one again.
-                    code += "#line 1\n" + text + "#line " + std::to_string(lineNo + 1) + "\n";
-                    continue;
-                }
-                code += line;
-                code += '\n';
-            }
-            if (!closed) return fail("GLSL block is not closed by ENDGLSL");
-            if (pass) {
-                if (!pass->source.empty()) return fail("pass has a second GLSL block");
-                pass->source = code;
-                pass->sourceLine = start;
-            } else {
-                common += code;
-                commonLine = start;
-            }
-        } else if (kw == "Shader") {
-            if (w.size() < 2) return fail("Shader needs a quoted name");
-            std::string n = Trim(t.substr(6));
-            if (n.size() >= 2 && n.front() == '"' && n.back() == '"') n = n.substr(1, n.size() - 2);
-            sh->name = n;
-        } else if (kw == "Tags") {
-            std::string err;
-            if (!ParseTags(w, pass ? pass->tags : sh->tags_, err)) return fail(err);
-        } else if (kw == "Pass") {
-            sh->passes_.emplace_back();
-            pass = &sh->passes_.back();
-            if (w.size() > 1) pass->name = w[1];
-        } else if (!pass) {
+        const Statement* statement = nullptr;
+        for (const Statement& s : kStatements)
+            if (kw == s.keyword) statement = &s;
+        if (!statement) return fail("unknown statement '" + kw + "'");
+        if (statement->inPassOnly && !st.pass)
             return fail("'" + kw + "' is only allowed inside a Pass");
-        } else if (kw == "Cull") {
-            if (w.size() != 2) return fail("Cull needs Back, Front or Off");
-            if (w[1] == "Back")
-                pass->state.cull = CullMode::Back;
-            else if (w[1] == "Front")
-                pass->state.cull = CullMode::Front;
-            else if (w[1] == "Off")
-                pass->state.cull = CullMode::Off;
-            else
-                return fail("Cull needs Back, Front or Off, not '" + w[1] + "'");
-        } else if (kw == "ZTest") {
-            if (w.size() != 2 || !ParseCompare(w[1], pass->state.zTest))
-                return fail(
-                    "ZTest needs Less, LEqual, Equal, GEqual, Greater, NotEqual, Always, "
-                    "Never or Off");
-        } else if (kw == "ZWrite") {
-            if (w.size() != 2 || (w[1] != "On" && w[1] != "Off"))
-                return fail("ZWrite needs On or Off");
-            pass->state.zWrite = w[1] == "On";
-        } else if (kw == "Blend") {
-            if (w.size() == 2 && w[1] == "Off") {
-                pass->state.blend = false;
-            } else if (w.size() == 3 && ParseBlend(w[1], pass->state.srcBlend) &&
-                       ParseBlend(w[2], pass->state.dstBlend)) {
-                pass->state.blend = true;
-            } else {
-                return fail(
-                    "Blend needs Off or two factors (One, Zero, SrcAlpha, "
-                    "OneMinusSrcAlpha, ...)");
-            }
-        } else if (kw == "ColorMask") {
-            if (w.size() != 2) return fail("ColorMask needs a mask such as RGBA or 0");
-            uint8_t m = 0;
-            if (w[1] != "0")
-                for (char c : w[1]) {
-                    if (c == 'R')
-                        m |= 1;
-                    else if (c == 'G')
-                        m |= 2;
-                    else if (c == 'B')
-                        m |= 4;
-                    else if (c == 'A')
-                        m |= 8;
-                    else
-                        return fail("ColorMask letters are R, G, B and A");
-                }
-            pass->state.colorMask = m;
-        } else {
-            return fail("unknown statement '" + kw + "'");
-        }
+        std::string err;
+        if (!statement->handle(st, t, w, err)) return fail(err);
     }
     if (sh->passes_.empty()) {
         lineNo = 0;
@@ -263,11 +338,12 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
             error = file + ": pass '" + p.name + "' has no GLSL block";
             return nullptr;
         }
-        if (!common.empty())
-            p.source = "#line " + std::to_string(commonLine) + "\n" + common + "#line " +
+        if (!st.common.empty())
+            p.source = "#line " + std::to_string(st.commonLine) + "\n" + st.common + "#line " +
                        std::to_string(p.sourceLine) + "\n" + p.source;
         else
             p.source = "#line " + std::to_string(p.sourceLine) + "\n" + p.source;
+        CollectSamplers(p.source, sh->samplers_);
     }
     const std::string& q = sh->GetTag("Queue");
     if (!q.empty() && !ParseQueue(q, sh->queue_)) {
@@ -277,6 +353,10 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
         return nullptr;
     }
     return sh;
+}
+
+bool Shader::Samples(int propertyId) const {
+    return std::find(samplers_.begin(), samplers_.end(), propertyId) != samplers_.end();
 }
 
 ShaderPass* Shader::Prepare(int i) {

@@ -78,6 +78,9 @@ public:
     // The pass compiled and linked for the current device, or null when it does not build
     // (the error was logged once).
     ShaderPass* Prepare(int i);
+    // Whether a pass declares a sampler named by this property (so a draw with it may read
+    // that texture); known from the text, before any pass is compiled.
+    bool Samples(int propertyId) const;
 
     // Parses shader text; `file` names the source in messages.
     static std::shared_ptr<Shader> Parse(const std::string& text, const std::string& file,
@@ -103,6 +106,7 @@ private:
     ShaderTags tags_;
     int queue_ = queue::kGeometry;
     std::vector<ShaderPass> passes_;
+    std::vector<int> samplers_;  // property ids of the samplers the passes declare
     std::string file_;
 };
 

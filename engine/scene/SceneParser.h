@@ -8,7 +8,7 @@
 
 namespace zel {
 
-class ProjectSettings;
+struct ProjectSettings;
 
 class SceneParser {
 public:

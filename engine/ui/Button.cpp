@@ -28,7 +28,16 @@ Component* FindReceiver(GameObject& go, const ButtonCall& call) {
 }  // namespace
 
 void Button::OnEnable() {
+    shownAt_ = world().time.unscaledTime;
+    acted_ = false;
     world().Module<UiModule>().AddElement(*this);
+}
+
+bool Button::Pressable() const {
+    if (!enabled() || !interactable || IsDestroyPending()) return false;
+    if (oncePerShow && acted_) return false;
+    // Unscaled: a paused game's buttons still count their time.
+    return world().time.unscaledTime - shownAt_ >= ignoreAfterShown;
 }
 
 void Button::OnDisable() {
@@ -45,6 +54,8 @@ void Button::Bind(GameObject& target, std::string method, MethodArg arg, std::st
 }
 
 void Button::Click() {
+    if (oncePerShow && acted_) return;
+    acted_ = true;
     // Index loop: a call may add bindings (they run from the next click on).
     const size_t n = onClick.size();
     for (size_t i = 0; i < n && i < onClick.size(); ++i) {
@@ -102,6 +113,8 @@ ZEL_COMPONENT(Button) {
     r.Field("onClick", &Button::onClick);
     r.Field("interactable", &Button::interactable);
     r.Field("pressedTint", &Button::pressedTint);
+    r.Field("ignoreAfterShown", &Button::ignoreAfterShown);
+    r.Field("oncePerShow", &Button::oncePerShow);
     r.Method("Click", &Button::Click);
 }
 

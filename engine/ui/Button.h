@@ -27,6 +27,14 @@ public:
     bool interactable = true;
     // The button's own picture is multiplied by this while it is held down under the pointer.
     Color pressedTint{0.78f, 0.78f, 0.78f, 1.0f};
+    // Presses in the first seconds (real time) after the button appears are not its own: the
+    // second tap of a double tap on the button of the screen before.
+    float ignoreAfterShown = 0.0f;
+    // Acts once, then ignores presses until its screen is shown again.
+    bool oncePerShow = false;
+
+    // Whether a press now would count (enabled, interactable, past its guards).
+    bool Pressable() const;
 
     // Runs every bound call, then the code listeners, in order.
     void Click();
@@ -42,6 +50,8 @@ public:
 
 private:
     CallbackList<void()> listeners_;
+    float shownAt_ = 0.0f;  // unscaled world time of the last OnEnable
+    bool acted_ = false;    // clicked since it was last shown
 };
 
 template <>

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "engine/core/Log.h"
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -23,6 +26,7 @@ namespace {
 
 // Printable ASCII and Latin-1: the texts of the game and digits of counters.
 constexpr int kRanges[2][2] = {{32, 95}, {160, 96}};
+constexpr int kOversample = 2;
 
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
     auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
@@ -45,11 +49,37 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
     return cp;
 }
 
+// A bake as stored on disk: this header, the glyph table, then the atlas rows.
+struct CacheHeader {
+    char magic[8];
+    uint64_t key;
+    int32_t width, height;
+    uint32_t glyphs;
+};
+constexpr char kCacheMagic[8] = {'Z', 'E', 'L', 'F', 'O', 'N', 'T', '1'};
+
+// FNV-1a 64 of the font file and everything that shapes the bake.
+uint64_t BakeKey(const std::vector<uint8_t>& ttf) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+    };
+    const float size = Font::kBakeSize;
+    const int oversample = kOversample;
+    mix(&size, sizeof size);
+    mix(&oversample, sizeof oversample);
+    mix(kRanges, sizeof kRanges);
+    mix(ttf.data(), ttf.size());
+    return h;
+}
+
 }  // namespace
 
 Font::~Font() = default;
 
-std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
+std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error,
+                                 const std::filesystem::path& cacheDir) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "font file '" + path + "' cannot be opened";
@@ -60,8 +90,8 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
     f->ttf_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     f->info_ = std::make_unique<Info>();
     const unsigned char* data = f->ttf_.data();
-    int offset = stbtt_GetFontOffsetForIndex(data, 0);
-    if (f->ttf_.size() < 12 || offset < 0 || !stbtt_InitFont(&f->info_->font, data, offset)) {
+    int offset = f->ttf_.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(data, 0);
+    if (offset < 0 || !stbtt_InitFont(&f->info_->font, data, offset)) {
         error = "font file '" + path + "' is not a TrueType font";
         return nullptr;
     }
@@ -72,42 +102,135 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
     f->descent_ = desc * scale;
     f->lineGap_ = gap * scale;
 
-    // Oversampling keeps small and scaled-down text smooth; grow the atlas until all fits.
-    int glyphCount = kRanges[0][1] + kRanges[1][1];
+    std::filesystem::path cache;
+    uint64_t key = 0;
+    if (!cacheDir.empty()) {
+        key = BakeKey(f->ttf_);
+        char name[40];
+        std::snprintf(name, sizeof name, "font-%016llx.bake", static_cast<unsigned long long>(key));
+        cache = cacheDir / name;
+        if (f->ReadBake(cache, key)) return f;
+    }
+    if (!f->Bake()) {
+        error = "font file '" + path + "' does not fit a glyph atlas";
+        return nullptr;
+    }
+    if (!cache.empty()) f->WriteBake(cache, key);
+    return f;
+}
+
+// Oversampling keeps small and scaled-down text smooth. The glyph boxes are measured once and
+// packed into the smallest atlas they fit (no pixels are drawn until then).
+bool Font::Bake() {
+    constexpr int glyphCount = kRanges[0][1] + kRanges[1][1];
     std::vector<stbtt_packedchar> packed(static_cast<size_t>(glyphCount));
-    for (int side = 512; side <= 4096; side *= 2) {
-        f->atlasW_ = f->atlasH_ = side;
-        f->atlas_.assign(static_cast<size_t>(side) * side, 0);
+    stbtt_pack_range ranges[2];
+    for (int r = 0; r < 2; ++r) {
+        ranges[r] = {};
+        ranges[r].font_size = kBakeSize;
+        ranges[r].first_unicode_codepoint_in_range = kRanges[r][0];
+        ranges[r].num_chars = kRanges[r][1];
+        ranges[r].chardata_for_range = packed.data() + (r == 0 ? 0 : kRanges[0][1]);
+    }
+    std::vector<stbrp_rect> rects(static_cast<size_t>(glyphCount));
+    // Sizes by area: the first that holds every glyph box is the atlas.
+    constexpr int kSizes[][2] = {{512, 512},   {1024, 512},  {1024, 1024}, {2048, 1024},
+                                 {2048, 2048}, {4096, 2048}, {4096, 4096}};
+    for (const auto& [w, h] : kSizes) {
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, f->atlas_.data(), side, side, 0, 1, nullptr)) break;
-        stbtt_PackSetOversampling(&pc, 2, 2);
-        stbtt_pack_range ranges[2];
-        for (int r = 0; r < 2; ++r) {
-            ranges[r] = {};
-            ranges[r].font_size = kBakeSize;
-            ranges[r].first_unicode_codepoint_in_range = kRanges[r][0];
-            ranges[r].num_chars = kRanges[r][1];
-            ranges[r].chardata_for_range = packed.data() + (r == 0 ? 0 : kRanges[0][1]);
+        // No pixels yet: the pack context only measures and places boxes.
+        if (!stbtt_PackBegin(&pc, nullptr, w, h, 0, 1, nullptr)) return false;
+        stbtt_PackSetOversampling(&pc, kOversample, kOversample);
+        int n = stbtt_PackFontRangesGatherRects(&pc, &info_->font, ranges, 2, rects.data());
+        stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
+        bool fits = true;
+        for (int i = 0; i < n; ++i) fits = fits && rects[static_cast<size_t>(i)].was_packed;
+        if (!fits) {
+            stbtt_PackEnd(&pc);
+            continue;
         }
-        bool ok = stbtt_PackFontRanges(&pc, data, offset, ranges, 2) != 0;
+        atlasW_ = w;
+        atlasH_ = h;
+        atlas_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        pc.pixels = atlas_.data();
+        bool ok = stbtt_PackFontRangesRenderIntoRects(&pc, &info_->font, ranges, 2, rects.data());
         stbtt_PackEnd(&pc);
-        if (ok) {
-            f->glyphs_.resize(packed.size());
-            float iw = 1.0f / side, ih = 1.0f / side;
-            for (size_t i = 0; i < packed.size(); ++i) {
-                const auto& p = packed[i];
-                int cp = i < static_cast<size_t>(kRanges[0][1])
-                             ? kRanges[0][0] + static_cast<int>(i)
-                             : kRanges[1][0] + static_cast<int>(i) - kRanges[0][1];
-                int gi = stbtt_FindGlyphIndex(&f->info_->font, cp);
-                f->glyphs_[i] = {p.xoff,    p.yoff,    p.xoff2,   p.yoff2,    p.x0 * iw,
-                                 p.y0 * ih, p.x1 * iw, p.y1 * ih, p.xadvance, gi ? gi : -1};
-            }
-            return f;
+        if (!ok) return false;
+        glyphs_.resize(packed.size());
+        float iw = 1.0f / static_cast<float>(w), ih = 1.0f / static_cast<float>(h);
+        for (size_t i = 0; i < packed.size(); ++i) {
+            const auto& p = packed[i];
+            int cp = i < static_cast<size_t>(kRanges[0][1])
+                         ? kRanges[0][0] + static_cast<int>(i)
+                         : kRanges[1][0] + static_cast<int>(i) - kRanges[0][1];
+            int gi = stbtt_FindGlyphIndex(&info_->font, cp);
+            glyphs_[i] = {p.xoff,    p.yoff,    p.xoff2,   p.yoff2,    p.x0 * iw,
+                          p.y0 * ih, p.x1 * iw, p.y1 * ih, p.xadvance, gi ? gi : -1};
+        }
+        return true;
+    }
+    return false;
+}
+
+// A stored bake of the same font and settings; anything short, long or odd is baked anew.
+bool Font::ReadBake(const std::filesystem::path& file, uint64_t key) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    CacheHeader h{};
+    constexpr size_t glyphCount = kRanges[0][1] + kRanges[1][1];
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) ||
+        std::memcmp(h.magic, kCacheMagic, sizeof h.magic) != 0 || h.key != key ||
+        h.glyphs != glyphCount || h.width < 1 || h.height < 1 || h.width > 4096 || h.height > 4096)
+        return false;
+    std::vector<Glyph> glyphs(glyphCount);
+    std::vector<uint8_t> atlas(static_cast<size_t>(h.width) * static_cast<size_t>(h.height));
+    if (!in.read(reinterpret_cast<char*>(glyphs.data()),
+                 static_cast<std::streamsize>(glyphs.size() * sizeof(Glyph))) ||
+        !in.read(reinterpret_cast<char*>(atlas.data()),
+                 static_cast<std::streamsize>(atlas.size())) ||
+        in.peek() != std::char_traits<char>::eof())
+        return false;
+    for (const Glyph& g : glyphs)
+        if (!(g.s0 >= 0 && g.s1 <= 1 && g.t0 >= 0 && g.t1 <= 1) || g.index < -1) return false;
+    glyphs_ = std::move(glyphs);
+    atlas_ = std::move(atlas);
+    atlasW_ = h.width;
+    atlasH_ = h.height;
+    return true;
+}
+
+// Written beside and renamed over, so a reader never sees half a file; a cache that cannot be
+// written only costs the next start its bake.
+void Font::WriteBake(const std::filesystem::path& file, uint64_t key) const {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::filesystem::path tmp = file;
+    tmp += ".tmp";
+    CacheHeader h{};
+    std::memcpy(h.magic, kCacheMagic, sizeof h.magic);
+    h.key = key;
+    h.width = atlasW_;
+    h.height = atlasH_;
+    h.glyphs = static_cast<uint32_t>(glyphs_.size());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(glyphs_.data()),
+                  static_cast<std::streamsize>(glyphs_.size() * sizeof(Glyph)));
+        out.write(reinterpret_cast<const char*>(atlas_.data()),
+                  static_cast<std::streamsize>(atlas_.size()));
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(tmp, ec);
+            Log::Warning("font bake not stored in " + file.string());
+            return;
         }
     }
-    error = "font file '" + path + "' does not fit a glyph atlas";
-    return nullptr;
+    std::filesystem::rename(tmp, file, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        Log::Warning("font bake not stored in " + file.string());
+    }
 }
 
 const Font::Glyph* Font::Find(uint32_t cp) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,11 +36,15 @@ public:
     static constexpr float kBakeSize = 64.0f;
 
     ~Font();
-    // Loads and bakes; null with `error` naming the file when it cannot.
-    static std::unique_ptr<Font> Load(const std::string& path, std::string& error);
+    // Loads and bakes; null with `error` naming the file when it cannot. With a cache folder,
+    // a bake stored there for the same font file and settings is read instead, and a new bake
+    // is stored there.
+    static std::unique_ptr<Font> Load(const std::string& path, std::string& error,
+                                      const std::filesystem::path& cacheDir = {});
 
     int atlasWidth() const { return atlasW_; }
     int atlasHeight() const { return atlasH_; }
+    // One byte of coverage per pixel, top row first.
     const std::vector<uint8_t>& atlas() const { return atlas_; }
     const std::string& path() const { return path_; }
 
@@ -63,6 +68,9 @@ private:
         Color color;
     };
     Font() = default;
+    bool Bake();
+    bool ReadBake(const std::filesystem::path& file, uint64_t key);
+    void WriteBake(const std::filesystem::path& file, uint64_t key) const;
     const Glyph* Find(uint32_t cp) const;
     float Kern(const Glyph* a, const Glyph* b) const;
     void Parse(std::string_view text, const TextStyle& style, std::vector<Char>& out) const;

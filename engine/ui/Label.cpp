@@ -31,6 +31,8 @@ ZEL_COMPONENT(Label) {
     r.Field("wrap", &Label::wrap);
     r.Field("richText", &Label::richText);
     r.Field("lineSpacing", &Label::lineSpacing);
+    r.Field("outlineColor", &Label::outlineColor);
+    r.Field("outlineWidth", &Label::outlineWidth);
     r.Method("SetText", &Label::SetText);
 }
 

@@ -19,6 +19,10 @@ public:
     bool wrap = true;
     bool richText = true;
     float lineSpacing = 1.0f;
+    // An outline of this width (canvas units) drawn round every glyph, under the text, so the
+    // text reads on any background. A clear colour or width 0 draws none.
+    Color outlineColor = Color(0, 0, 0, 0);
+    float outlineWidth = 0.0f;
 
     void SetText(std::string t) { text = std::move(t); }
     Vec3 scale() const;

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/GpuDevice.h"
 #include "engine/run/World.h"
@@ -46,7 +47,11 @@ void UiModule::SetFontPath(std::string path) {
 const Font* UiModule::font() {
     if (!font_ && !fontFailed_) {
         std::string error;
-        font_ = Font::Load(fontPath_, error);
+        // The bake is kept in the data folder: later starts read it instead of baking again.
+        std::filesystem::path cache;
+        if (auto* app = world().FindModule<Application>(); app && !app->dataFolder().empty())
+            cache = app->dataFolder() / "cache";
+        font_ = Font::Load(fontPath_, error, cache);
         if (!font_) {
             fontFailed_ = true;
             Log::Error("interface: " + error + " (set ZELVORA_FONT to a .ttf file)");
@@ -110,8 +115,8 @@ bool UiModule::Place(Component& element, Vec2 screen, Item& item, Order& order) 
     for (size_t i = 0; i < comps.size(); ++i)
         if (comps[i].get() == &element) order.path[order.length++] = static_cast<uint16_t>(i);
     order.sortingOrder = canvas->sortingOrder;
-    order.canvasIndex = static_cast<int>(
-        std::find(canvases_.begin(), canvases_.end(), canvas) - canvases_.begin());
+    order.canvasIndex =
+        static_cast<int>(std::find(canvases_.begin(), canvases_.end(), canvas) - canvases_.begin());
     Component* p = &element;
     item.component = p;
     item.rect = rect;
@@ -160,7 +165,7 @@ Button* UiModule::ButtonAt(Vec2 px) {
     // A picture or text inside a button presses that button.
     for (Transform* t = &hit->component->transform(); t; t = t->parent()) {
         auto* b = t->gameObject().GetComponent<Button>();
-        if (b && b->enabled() && b->interactable && !b->IsDestroyPending()) return b;
+        if (b && b->Pressable()) return b;
         if (t->gameObject().GetComponent<Canvas>()) break;
     }
     return nullptr;

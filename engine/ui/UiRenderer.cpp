@@ -102,22 +102,19 @@ bool UiRenderer::Init() {
     return true;
 }
 
-uint32_t UiRenderer::Upload(int w, int h, const uint8_t* rgba, uint32_t old) {
+uint32_t UiRenderer::Upload(int w, int h, TextureFormat f, const uint8_t* pixels, uint32_t old) {
     GpuDevice& gpu = Gpu();
     if (old) gpu.DestroyTexture(old);
-    uint32_t t = gpu.CreateTexture(w, h, TextureFormat::RGBA8, rgba);
+    uint32_t t = gpu.CreateTexture(w, h, f, pixels);
     gpu.SetSampler(t, FilterMode::Bilinear, WrapMode::Clamp, 1);
     return t;
 }
 
+// The atlas holds coverage: it goes up as it is, one channel, with no copy of it made.
 uint32_t UiRenderer::FontTexture(const Font& font) {
     if (fontTex_ && fontUploaded_ == &font) return fontTex_;
-    // The atlas holds coverage; the device takes RGBA.
-    const std::vector<uint8_t>& a = font.atlas();
-    upload_.resize(a.size() * 4);
-    for (size_t i = 0; i < a.size(); ++i)
-        upload_[i * 4] = upload_[i * 4 + 1] = upload_[i * 4 + 2] = upload_[i * 4 + 3] = a[i];
-    fontTex_ = Upload(font.atlasWidth(), font.atlasHeight(), upload_.data(), fontTex_);
+    fontTex_ = Upload(font.atlasWidth(), font.atlasHeight(), TextureFormat::R8, font.atlas().data(),
+                      fontTex_);
     fontUploaded_ = &font;
     return fontTex_;
 }
@@ -129,7 +126,7 @@ uint32_t UiRenderer::SpriteTex(const std::shared_ptr<Sprite>& s) {
     if (e.texture && e.version == s->version) return e.texture;
     // Sprites keep their top row first; textures start at the bottom, so the quad's v runs
     // from 1 at the bottom (as drawn below).
-    e.texture = Upload(s->width, s->height, s->pixels.data(), e.texture);
+    e.texture = Upload(s->width, s->height, TextureFormat::RGBA8, s->pixels.data(), e.texture);
     e.sprite = s;
     e.version = s->version;
     return e.texture;
@@ -179,6 +176,20 @@ void UiRenderer::Draw(const std::vector<UiModule::Item>& items, const Font* font
             glyphs_.clear();
             font->Layout(label->text, label->style(), it.rect.min, it.rect.size, glyphs_);
             uint32_t tex = FontTexture(*font);
+            if (label->outlineWidth > 0 && label->outlineColor.a > 0) {
+                // Eight offset copies under the glyphs make an even rim round each one.
+                static const Vec2 kRim[8] = {
+                    {1, 0},  {0.7071f, 0.7071f},   {0, 1},  {-0.7071f, 0.7071f},
+                    {-1, 0}, {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
+                for (const Vec2& d : kRim) {
+                    Vec2 off = d * label->outlineWidth;
+                    for (const GlyphQuad& g : glyphs_) {
+                        Color c = label->outlineColor;
+                        c.a *= g.color.a;
+                        Quad(sp.Map(g.p0 + off), sp.Map(g.p1 + off), g.uv0, g.uv1, c, tex, kAlpha);
+                    }
+                }
+            }
             for (const GlyphQuad& g : glyphs_)
                 Quad(sp.Map(g.p0), sp.Map(g.p1), g.uv0, g.uv1, g.color, tex, kAlpha);
         }

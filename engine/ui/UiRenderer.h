@@ -45,7 +45,7 @@ private:
     void Quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, uint32_t tex, Kind kind);
     uint32_t FontTexture(const Font& font);
     uint32_t SpriteTex(const std::shared_ptr<Sprite>& s);
-    uint32_t Upload(int w, int h, const uint8_t* rgba, uint32_t old);
+    uint32_t Upload(int w, int h, TextureFormat f, const uint8_t* pixels, uint32_t old);
 
     uint32_t generation_ = 0;  // of the device the handles below belong to
     bool failed_ = false;
@@ -56,7 +56,6 @@ private:
     std::unordered_map<const Sprite*, SpriteTexture> sprites_;
     std::vector<float> vertices_;  // in the device's vertex layout
     std::vector<uint32_t> indices_;
-    std::vector<uint8_t> upload_;  // the atlas widened to RGBA
     std::vector<Batch> batches_;
     std::vector<GlyphQuad> glyphs_;
 };

@@ -155,7 +155,7 @@ TEST(GameFlow, SettingsPanelSwitchesTheSoundAndOpensTheLinks) {
     EXPECT_EQ(g.Shown(), kMenu) << "and does not start the level";
 }
 
-TEST(GameFlow, ResetWipesEverythingAndStartsTheFirstSceneAgain) {
+TEST(GameFlow, ResetAsksThenWipesEverythingAndStartsTheFirstSceneAgain) {
     GameScene g([] {
         Prefs::SetInt("LevelNumber", 7);
         Prefs::SetInt("TotalGold", 250);
@@ -169,7 +169,15 @@ TEST(GameFlow, ResetWipesEverythingAndStartsTheFirstSceneAgain) {
     M_Level* oldLevel = M_Level::I();
 
     g.Tap("SettingsButton");
+    // "Reset all" asks first; cancelling keeps everything.
     g.Tap("ResetButton");
+    EXPECT_TRUE(g.Find("ResetConfirm").activeInHierarchy());
+    EXPECT_EQ(Prefs::GetInt("LevelNumber", -1), 7);
+    g.Tap("CancelResetButton");
+    EXPECT_FALSE(g.Find("ResetConfirm").activeInHierarchy());
+    EXPECT_EQ(Prefs::GetInt("SomethingElse", -1), 3);
+    g.Tap("ResetButton");
+    g.Tap("ConfirmResetButton");
     // The tap's frame ended with the new scene: its managers have stored the defaults again.
     EXPECT_FALSE(Prefs::HasKey("SomethingElse"));
     EXPECT_EQ(Prefs::GetInt("LevelNumber", -1), 0);
@@ -290,4 +298,29 @@ TEST(GameFlow, ARetryBuildsANewPlayerAndTowerAndKeepsTheCameraRig) {
     for (const auto& o : g.scene().objects())
         if (o->GetComponent<Tower>()) ++towers;
     EXPECT_EQ(towers, 1);
+}
+
+// Where no program opens links, rate and support say so for a moment; where one does, nothing
+// shows.
+TEST(GameFlow, RateAndSupportSaySoWhenNothingOpensLinks) {
+    GameScene g;
+    auto& application = g.app.world().Module<Application>();
+    g.app.Step();
+    g.Tap("SettingsButton");
+    for (bool opens : {true, false}) {
+        application.SetLauncher([opens](const std::string&) { return opens; });
+        g.Tap("RateButton");
+        EXPECT_EQ(g.Find("Notice").activeInHierarchy(), !opens);
+        if (!opens) {
+            EXPECT_EQ(g.TextOf("NoticeText"), "No app store opens here");
+        }
+        g.Tap("SupportButton");
+        EXPECT_EQ(g.Find("Notice").activeInHierarchy(), !opens);
+        if (!opens) {
+            EXPECT_EQ(g.TextOf("NoticeText"), "No mail app here: write to support@zelvora.example");
+        }
+    }
+    g.app.Step(0.1f, 40);
+    EXPECT_FALSE(g.Find("Notice").activeInHierarchy()) << "gone after a few seconds";
+    EXPECT_EQ(application.openedURLs().size(), 4u);
 }

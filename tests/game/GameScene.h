@@ -54,20 +54,28 @@ public:
     }
 
     // Press and release at the middle of the button's rectangle, one frame each, as a finger
-    // does. Fails when another element would take the press.
+    // does once the button has come in on its screen (up to two seconds). Fails when another
+    // element would take the press.
     // `where` is the point in the rectangle, (0, 0) its lower-left corner.
     void Tap(const std::string& buttonName, Vec2 where = Vec2{0.5f}) {
         UiModule& ui = app.world().Module<UiModule>();
-        ui.Collect();
         const UiModule::Item* item = nullptr;
-        for (const auto& it : ui.items())
-            if (it.kind == UiModule::Item::kButton &&
-                it.component->gameObject().name == buttonName &&
-                it.component->gameObject().activeInHierarchy())
-                item = &it;
+        Vec2 at{0.0f};
+        for (int frame = 0; frame <= 120; ++frame) {
+            if (frame > 0) app.Step();
+            ui.Collect();
+            item = nullptr;
+            for (const auto& it : ui.items())
+                if (it.kind == UiModule::Item::kButton &&
+                    it.component->gameObject().name == buttonName &&
+                    it.component->gameObject().activeInHierarchy())
+                    item = &it;
+            if (!item) continue;
+            Vec2 lo = item->rect.ScreenMin(), hi = item->rect.ScreenMax();
+            at = lo + (hi - lo) * where;
+            if (hi.x - lo.x > 1 && ui.ButtonAt(at) == item->component) break;
+        }
         ASSERT_TRUE(item) << "no button '" << buttonName << "' on screen";
-        Vec2 lo = item->rect.ScreenMin(), hi = item->rect.ScreenMax();
-        Vec2 at = lo + (hi - lo) * where;
         ASSERT_EQ(ui.ButtonAt(at), item->component) << buttonName << " is covered";
         Input& input = app.world().Module<Input>();
         input.InjectPointerDown(at);

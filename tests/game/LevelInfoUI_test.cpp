@@ -106,3 +106,18 @@ TEST_F(ComboTest, EndHidesTheLabelAndStartChangesNothing) {
     ui->EndComboText();
     EXPECT_FALSE(label->enabled());
 }
+
+// A restart empties the label and keeps the count; the next level's first count shows even when
+// it equals the last one of the level before (its first x1 after a level that ended on x1).
+TEST_F(ComboTest, AnEmptiedLabelShowsTheNextCountEvenWhenItRepeats) {
+    ui->UpdateComboText(1);
+    app.Step(kFrame, 25);
+    label->SetText("");  // what a restart does
+    ui->UpdateComboText(1);
+    EXPECT_EQ(label->text, "x1");
+    EXPECT_EQ(Running(), 1) << "and it pops";
+    app.Step(kFrame, 25);
+    label->SetText("");
+    ui->UpdateComboText(0);
+    EXPECT_EQ(label->text, "") << "a zero stays a shrink, not a new text";
+}

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/platform/PrefsStore.h"
 #include "support/HeadlessApp.h"
 #include "support/Process.h"
 
@@ -39,8 +40,8 @@ TEST(AppStart, FlagsHelpAndVersion) {
     const Case cases[] = {
         {"--help", 0, "--frames N"},
         {"--version", 0, std::string("zelvora ") + ZEL_VERSION},
-        {"--bogus", 2, "zelvora: unknown flag '--bogus'\nusage: zelvora"},
-        {"--frames", 2, "zelvora: flag '--frames' needs a number of frames\nusage:"},
+        {"--bogus", 2, "zelvora: unknown flag '--bogus'\n(zelvora --help lists the flags)"},
+        {"--frames", 2, "zelvora: flag '--frames' needs a number of frames\n"},
         {"--scene moon", 2, "unknown scene 'moon'"},
     };
     for (const Case& c : cases) {
@@ -82,4 +83,57 @@ TEST(AppStart, RunsAGoodSceneAndStopsOnBadContent) {
         EXPECT_NE(r.output.find("zelvora: "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.args << "\n" << r.output;
     }
+}
+
+// The README's record and replay, run as a player would with no --data-dir: the recording
+// starts from the player's stored level, the replay from the one in the file whatever the data
+// folder now holds, and neither changes the player's own preferences.
+TEST(AppStart, ReplayStartsFromItsRecordedPrefsAndBotRunsLeaveThePlayersDataAlone) {
+    zel::test::TempDir home, tmp, other;
+    const fs::path data = home.path() / ".local/share/zelvora/zelvora";
+    const fs::path replay = tmp.path() / "run.replay";
+    const std::string env = "HOME='" + home.path().string() + "' XDG_DATA_HOME= TMPDIR='" +
+                            tmp.path().string() + "' SDL_VIDEODRIVER=offscreen " +
+                            "SDL_AUDIODRIVER=dummy '" + zel::test::ZelvoraExecutable().string() +
+                            "' --headless --null-renderer ";
+    auto hashOf = [](const std::string& out) {
+        const size_t at = out.find("state hash: ");
+        return at == std::string::npos ? std::string() : out.substr(at + 12, 16);
+    };
+    auto storedLevel = [&](const fs::path& folder) {
+        zel::PrefsStore prefs(folder);
+        return prefs.GetInt("LevelNumber", -1);
+    };
+    zel::PrefsStore(data).SetInt("LevelNumber", 19);
+
+    zel::test::ProcessResult rec =
+        zel::test::RunCommand(env + "--autoplay --frames 3600 --seed 7 --record '" +
+                              replay.string() + "' --state-hash 2>&1");
+    ASSERT_EQ(rec.code, 0) << rec.output;
+    EXPECT_NE(rec.output.find("level 20: won"), std::string::npos) << rec.output;
+    EXPECT_EQ(storedLevel(data), 19) << "the bot's win stays out of the player's progress";
+
+    zel::PrefsStore(data).SetInt("LevelNumber", 23);
+    zel::PrefsStore(other.path()).SetInt("LevelNumber", 2);
+    for (const std::string& extra : {std::string(), "--data-dir '" + other.path().string() + "'"}) {
+        zel::test::ProcessResult play = zel::test::RunCommand(env + "--replay '" + replay.string() +
+                                                              "' --state-hash " + extra + " 2>&1");
+        ASSERT_EQ(play.code, 0) << extra << "\n" << play.output;
+        EXPECT_EQ(hashOf(play.output), hashOf(rec.output)) << extra << "\n" << play.output;
+    }
+    EXPECT_EQ(storedLevel(data), 23);
+    // The private folders are gone with their runs; only the recording is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
+}
+
+// Headless without --frames runs until stopped: it says how, and Ctrl+C ends it cleanly.
+TEST(AppStart, EndlessHeadlessRunSaysHowToStopAndStopsOnInterrupt) {
+    zel::test::TempDir data;
+    zel::test::ProcessResult r = zel::test::RunCommand(
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout --preserve-status -s INT 2 '" +
+        zel::test::ZelvoraExecutable().string() + "' --headless --null-renderer --scene trail " +
+        "--state-hash --data-dir '" + data.path().string() + "' 2>&1");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("until stopped with Ctrl+C"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("state hash: "), std::string::npos) << r.output;
 }

@@ -1,5 +1,5 @@
 // The finish: a win zone on its top and nothing solid under it, so a character that does not win
-// there falls on (into the game scene's fail zone).
+// there falls on into the ground below the tower, where the level is lost.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,8 +33,9 @@ TEST(Finish, ABodyThatDoesNotWinFallsOnThroughThePlatform) {
     body->collisionDetectionMode = CollisionDetectionMode::ContinuousSpeculative;
     auto* log = ball->AddComponent<TriggerLog>();
     w.app.RunFor(2.0f, 0.02f);
-    EXPECT_LT(ball->transform().position().y, 5.0f) << "the platform holds nothing up";
-    EXPECT_EQ(log->entered, (std::vector<std::string>{"WinZone"}));
+    EXPECT_LT(ball->transform().position().y, 5.0f) << "neither platform nor ground holds it";
+    EXPECT_EQ(log->entered, (std::vector<std::string>{"WinZone", "GroundZone"}))
+        << "through the win zone into the ground's, a little below the platform";
 }
 
 // The finish turns with the tower, its end point does not: a win after any turn ends in front of

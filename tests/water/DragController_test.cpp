@@ -92,6 +92,61 @@ TEST_F(Dragging, HoldingOverTheWaterStampsEveryFrameWhereTheRayMeetsThePlane) {
     EXPECT_EQ(Stamps().size(), 30u);
 }
 
+// However far the pointer jumps between frames, the stamps lie along the whole way, never more
+// than a quarter of the stamp's size apart; a new press starts afresh where it lands.
+TEST_F(Dragging, FastSwipesStampTheWholeWayAtAnyFrameRate) {
+    struct Case {
+        float perFrame;  // world units the pointer moves along the water each frame
+        float frameTime;
+    } cases[] = {{0.0f, 1.0f / 60},
+                 {0.05f, 1.0f / 60},
+                 {0.9f, 1.0f / 60},
+                 {3.0f, 1.0f / 20},
+                 {0.6f, 1.0f / 144}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.perFrame << " per frame");
+        sim->m_SampleCamera->m_CommandBuffer->Clear();
+        Vec3 at(-4, 0, -2);
+        input().InjectPointerDown(ScreenOf(at));
+        app.Step(c.frameTime);
+        std::vector<Vec3> path{at};
+        for (int f = 0; f < 3; ++f) {
+            at += Vec3(c.perFrame, 0, c.perFrame * 0.5f);
+            path.push_back(at);
+            input().InjectPointerMove(ScreenOf(at));
+            app.Step(c.frameTime);
+        }
+        input().InjectPointerUp(ScreenOf(at));
+        app.Step(c.frameTime);
+        const auto stamps = Stamps();
+        ASSERT_FALSE(stamps.empty());
+        ExpectVec(Vec3(stamps.front()->matrix[3]), path.front(), 2e-3f, "starts at the press");
+        ExpectVec(Vec3(stamps.back()->matrix[3]), path.back(), 2e-3f, "ends under the pointer");
+        const float length = glm::distance(path.front(), path.back());
+        for (size_t i = 1; i < stamps.size(); ++i) {
+            const Vec3 a(stamps[i - 1]->matrix[3]), b(stamps[i]->matrix[3]);
+            EXPECT_LE(glm::distance(a, b), 0.25f * 0.6f + 1e-3f) << "gap after stamp " << i;
+            // On the segment from the press to the pointer.
+            const Vec3 d = glm::normalize(path.back() - path.front() + Vec3(1e-9f));
+            if (length > 0) {
+                EXPECT_LT(glm::length(glm::cross(b - path.front(), d)), 2e-3f);
+            }
+        }
+        if (c.perFrame == 0.0f) {
+            EXPECT_EQ(stamps.size(), 4u) << "one stamp a held frame";
+        }
+    }
+    // A press elsewhere after the release does not join up with the last swipe.
+    sim->m_SampleCamera->m_CommandBuffer->Clear();
+    input().InjectPointerDown(ScreenOf({3, 0, -3}));
+    app.Step();
+    ASSERT_EQ(Stamps().size(), 1u);
+    ExpectVec(Vec3(Stamps()[0]->matrix[3]), {3, 0, -3}, 2e-3f, "");
+    // A jump across the pool in one frame costs a bounded number of stamps.
+    EXPECT_EQ(DragController::SwipeStampCount(1e6f, 0.6f), 64);
+    EXPECT_EQ(DragController::SwipeStampCount(0.0f, 0.6f), 1);
+}
+
 TEST_F(Dragging, NoStampsWhileDraggingAndStampsAgainAfterRelease) {
     Place({3, 10, -4}, 60);
     app.Step();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "WaterTestSupport.h"
@@ -49,26 +50,43 @@ TEST(LiquidSimulator, CoefficientsOfTheDampedWaveScheme) {
     }
 }
 
-TEST(LiquidSimulator, SpeedsBelowOnePassAndAboveOneFailWhateverTheSetting) {
+// The scheme stays bounded only for k = s²(μt + 2)/4 < 1/2: the speed factor's limit falls
+// with the damping, and speeds just under 1 diverge unless μt is tiny.
+TEST(LiquidSimulator, SpeedsPassExactlyBelowTheStableLimit) {
     test::HeadlessApp app;
     LiquidSimulator* sim = test::BuildWater(app, "");
     app.Step();
     struct Setting {
         float step, viscosity, spacing;
-    } settings[] = {{0.02f, 1, 1.0f / 256}, {0.01f, 0.05f, 1.0f / 512}, {0.0333f, 20, 1.0f / 64}};
+    } settings[] = {{0.02f, 1, 1.0f / 256},
+                    {0.01f, 0.05f, 1.0f / 512},
+                    {0.0333f, 20, 1.0f / 64},
+                    {0.02f, 1e6f, 1.0f / 256},
+                    {0.02f, 1e-4f, 1.0f / 256}};
     for (const Setting& k : settings) {
         SCOPED_TRACE(testing::Message() << "t " << k.step << " mu " << k.viscosity);
         app.world().time.fixedDeltaTime = k.step;
         sim->m_SampleSpacing = k.spacing;
+        const float limit = std::sqrt(2.0f / (k.viscosity * k.step + 2.0f));
         LogCapture log;
-        EXPECT_TRUE(sim->RefreshLiquidParams(0.9999f, k.viscosity));
+        EXPECT_TRUE(sim->RefreshLiquidParams(limit * 0.999f, k.viscosity));
+        EXPECT_LT(sim->m_LiquidParams.z * (k.viscosity * k.step + 2.0f) / 2.0f, 0.5f) << "k";
         const Vec4 kept = sim->m_LiquidParams;
-        EXPECT_FALSE(sim->RefreshLiquidParams(1.0001f, k.viscosity * 2));
+        for (float over : {1.001f, 1.5f}) {
+            EXPECT_FALSE(sim->RefreshLiquidParams(limit * over, k.viscosity));
+            EXPECT_EQ(sim->m_LiquidParams, kept) << "a failed call stores nothing";
+        }
+        EXPECT_EQ(log.Count(LogLevel::Error), 2);
         EXPECT_TRUE(log.Contains("粘度系数不符合要求", LogLevel::Error));
-        EXPECT_EQ(log.Count(LogLevel::Error), 1);
-        EXPECT_EQ(sim->m_LiquidParams, kept) << "a failed call stores nothing";
-        EXPECT_EQ(sim->Velocity(), 0.9999f);
+        EXPECT_EQ(sim->Velocity(), limit * 0.999f);
         EXPECT_EQ(sim->Viscosity(), k.viscosity);
+    }
+    // What used to pass and then blew up.
+    app.world().time.fixedDeltaTime = 0.02f;
+    for (auto [speed, viscosity] : {std::pair{0.9999f, 1.0f}, {0.99f, 20.0f}, {0.5f, 1e6f}}) {
+        LogCapture log;
+        EXPECT_FALSE(sim->RefreshLiquidParams(speed, viscosity)) << speed << " " << viscosity;
+        EXPECT_TRUE(log.Contains("粘度系数不符合要求", LogLevel::Error));
     }
 }
 
@@ -172,8 +190,9 @@ TEST(LiquidSimulator, StartUpBuildsCameraMeshAndArea) {
     for (auto [rt, name] : textures) {
         ASSERT_TRUE(rt) << name;
         EXPECT_EQ(rt->name, name);
+        // 10 × 6 units: 64 texels along x, as many of the same size (38.4) along z.
         EXPECT_EQ(rt->width(), 64);
-        EXPECT_EQ(rt->height(), 64);
+        EXPECT_EQ(rt->height(), 38);
         EXPECT_EQ(rt->depth(), 16);
         EXPECT_EQ(rt->format(), RenderTexture::kDefaultFormat);
     }

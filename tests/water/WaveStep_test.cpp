@@ -1,6 +1,6 @@
 // The wave step on the offscreen GLES context: the GPU against the same update computed on the
 // CPU, the symmetric spread of a ripple, the loss of energy to viscosity, and the maps published
-// to every shader.
+// to every shader, and the range of stable speeds run for 1,000 steps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "WaterTestSupport.h"
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
 #include "engine/render/RenderTestSupport.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
 #include "water/LiquidSampleCamera.h"
 #include "water/LiquidSimulator.h"
 #include "water/Utils.h"
@@ -100,11 +104,21 @@ protected:
     }
 
     // Stamps a 4 × 4 square round the centre (texels 14 to 17 both ways) and runs its step.
-    // Half a unit under the surface: the near plane lies in the surface itself.
-    void Disturb() {
-        LiquidSimulator::DrawMesh(Utils::GenerateLiquidMesh(4, 4, 4),
-                                  glm::translate(Mat4(1.0f), Vec3(0, -0.5f, 0)));
+    // Half a unit under the surface: the near plane lies in the surface itself. An odd square
+    // (texels 15 to 17) carries some of every mode, the checkerboard too.
+    void Disturb(int side = 4) {
+        const float shift = side % 2 ? 0.5f : 0.0f;
+        LiquidSimulator::DrawMesh(Utils::GenerateLiquidMesh(side, side, side),
+                                  glm::translate(Mat4(1.0f), Vec3(shift, -0.5f, shift)));
         app.Step();
+    }
+
+    // The largest |height| of the current state; infinity once anything is not finite.
+    float Peak() {
+        float m = 0;
+        for (float h : Read(cam->m_CurTexture.get()))
+            m = std::isfinite(h) ? std::max(m, std::fabs(h)) : INFINITY;
+        return m;
     }
 
     HeadlessApp app;
@@ -199,6 +213,114 @@ TEST_F(WaveStep, MapsArePublishedAndReleasedWithTheCamera) {
     auto again = RenderTexture::GetTemporary(kSize, kSize, 16);
     EXPECT_TRUE(again) << "a released texture can be borrowed again";
     RenderTexture::ReleaseTemporary(again);
+}
+
+// At the edges of the accepted range (the slowest and the fastest accepted wave, light and
+// heavy damping) the scheme's energy never grows over 1,000 steps, so the heights stay bounded.
+// Just past the limit the check refuses, and the coefficients it would have made (fed to the
+// shader by hand) do grow, the checkerboard mode first.
+TEST_F(WaveStep, AcceptedCornersStayBoundedAndRefusedSpeedsGrow) {
+    const float t = app.world().time.fixedDeltaTime;
+    for (float viscosity : {1e-3f, 1.0f, 20.0f, 1000.0f}) {
+        const float limit = std::sqrt(2.0f / (viscosity * t + 2.0f));
+        for (float fraction : {0.001f, 0.99f, 1.05f}) {
+            const float speed = limit * fraction;
+            SCOPED_TRACE(testing::Message() << "mu " << viscosity << " s " << speed);
+            const bool accepted = fraction < 1.0f;
+            {
+                LogCapture quiet;
+                EXPECT_EQ(sim->RefreshLiquidParams(speed, viscosity), accepted);
+            }
+            // The reduced form of the coefficients, which the check no longer lets through.
+            const float h = viscosity * t + 2.0f;
+            const Vec4 params(4.0f / h - 2.0f * speed * speed, (viscosity * t - 2.0f) / h,
+                              speed * speed * 0.5f, 1.0f / kSize);
+            if (accepted) {
+                EXPECT_NEAR(sim->m_LiquidParams.x, params.x, 1e-5f);
+                EXPECT_NEAR(sim->m_LiquidParams.z, params.z, 1e-5f);
+            }
+            cam->m_WaveParams = params;
+            cam->m_WaveEquationMat->SetVector("_WaveParams", params);
+            // Start from still water.
+            for (RenderTexture* rt : {cam->m_CurTexture.get(), cam->m_PreTexture.get()}) {
+                Graphics::SetRenderTarget(rt);
+                Graphics::ClearRenderTarget(false, true, Color(0, 0, 0, 0));
+            }
+            Disturb(3);
+            const double k = speed * speed * h / 4.0;
+            const float start = Peak();
+            const double energy =
+                Energy(Read(cam->m_CurTexture.get()), Read(cam->m_PreTexture.get()), k);
+            ASSERT_GT(start, 0.01f);
+            float peak = start;
+            double most = energy;
+            for (int step = 0; step < 1000; step += 10) {
+                app.Step(1.0f / 60, 10);
+                peak = std::max(peak, Peak());
+                if (!accepted && peak > 1000.0f * start) break;
+                if (accepted)
+                    most = std::max(most, Energy(Read(cam->m_CurTexture.get()),
+                                                 Read(cam->m_PreTexture.get()), k));
+            }
+            if (accepted) {
+                EXPECT_TRUE(std::isfinite(peak));
+                // Half-float rounding may add a trace where hardly any damping takes it away.
+                EXPECT_LE(most, energy * 1.02) << "largest height " << peak;
+            } else {
+                EXPECT_GT(peak, 1000.0f * start);
+            }
+        }
+    }
+}
+
+// Normals of a tilted plane of water come out the same at every texel, the rim included, for
+// any size of pool and any shape: the slope is taken in world units over square texels.
+TEST(NormalMap, ATiltedPlaneHasOneNormalEverywhereForAnyPool) {
+    GpuDisplay();
+    struct Case {
+        float width, length;
+        int texSize;
+        int texW, texH;
+    } cases[] = {{8, 8, 32, 32, 32},
+                 {16, 16, 32, 32, 32},
+                 {16, 8, 32, 32, 16},
+                 {6, 12, 24, 12, 24},
+                 {40, 4, 40, 40, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.length << " on " << c.texSize);
+        HeadlessApp app;
+        LiquidSimulator* sim =
+            BuildWater(app, ", \"liquidWidth\": " + std::to_string(c.width) +
+                                ", \"liquidLength\": " + std::to_string(c.length) +
+                                ", \"heightMapSize\": " + std::to_string(c.texSize));
+        app.Step();
+        ASSERT_TRUE(sim->m_IsSupported);
+        LiquidSampleCamera* cam = sim->m_SampleCamera.get();
+        RenderTexture* heights = cam->m_HeightMap.get();
+        ASSERT_EQ(heights->width(), c.texW);
+        ASSERT_EQ(heights->height(), c.texH);
+        EXPECT_EQ(LiquidSampleCamera::TextureSize(c.width, c.length, c.texSize),
+                  glm::ivec2(c.texW, c.texH));
+        // World slopes 0.3 along x and −0.2 along z, level at the centre.
+        const float ax = 0.3f, az = -0.2f;
+        Texture2D plane(c.texW, c.texH, TextureFormat::RGBA32F);
+        for (int j = 0; j < c.texH; ++j)
+            for (int i = 0; i < c.texW; ++i) {
+                const float x = (i + 0.5f) / c.texW * c.width - c.width * 0.5f;
+                const float z = (j + 0.5f) / c.texH * c.length - c.length * 0.5f;
+                plane.SetPixel(i, j, Color(ax * x + az * z, 0, 0, 1));
+            }
+        Graphics::Blit(&plane, heights);
+        Graphics::Blit(heights, cam->m_NormalMap.get(), cam->m_NormalGenerateMat.get());
+        std::vector<float> n(static_cast<size_t>(c.texW * c.texH * 4));
+        Graphics::SetRenderTarget(cam->m_NormalMap.get());
+        ASSERT_TRUE(Graphics::ReadPixels(0, 0, c.texW, c.texH, true, n.data()));
+        const Vec3 want = glm::normalize(Vec3(-ax, 1, -az));
+        float worst = 0;
+        for (size_t t = 0; t < n.size(); t += 4)
+            worst = std::max(worst, glm::length(Vec3(n[t], n[t + 1], n[t + 2]) - want));
+        EXPECT_LT(worst, 0.02f) << "largest difference from the plane's normal";
+    }
 }
 
 }  // namespace

@@ -30,8 +30,11 @@ void main() {
     // every step.
     size = ivec2(_MainTex_TexelSize.zw);
     ivec2 t = ivec2(gl_FragCoord.xy);
-    ivec2 du = ivec2(int(floor(_WaveParams.w * _MainTex_TexelSize.z + 0.5)), 0);
-    ivec2 dv = ivec2(0, int(floor(_WaveParams.w * _MainTex_TexelSize.w + 0.5)));
+    // w is the step along the longer side; texels are square in the world, so the neighbours
+    // lie as many texels away along the shorter side too.
+    int step = max(1, int(floor(_WaveParams.w * max(_MainTex_TexelSize.z, _MainTex_TexelSize.w) + 0.5)));
+    ivec2 du = ivec2(step, 0);
+    ivec2 dv = ivec2(0, step);
     float current = texelFetch(_MainTex, t, 0).r;
     float previous = texelFetch(_PreTex, t, 0).r;
     float neighbours = Height(t + du) + Height(t - du) + Height(t + dv) + Height(t - dv);

@@ -94,8 +94,7 @@ GlDevice::GlDevice() {
     if (anisoExt_) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso_);
     // GLES 3.0 samples float textures but draws into them only with these extensions.
     caps.floatTargets = gl::HasExtension("GL_EXT_color_buffer_float");
-    caps.halfFloatTargets =
-        caps.floatTargets || gl::HasExtension("GL_EXT_color_buffer_half_float");
+    caps.halfFloatTargets = caps.floatTargets || gl::HasExtension("GL_EXT_color_buffer_half_float");
 }
 
 GlDevice::~GlDevice() {
@@ -184,6 +183,9 @@ uint32_t GlDevice::CreateTexture(int w, int h, TextureFormat f, const void* pixe
             break;
         case TextureFormat::RGBA32F:
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, pixels);
+            break;
+        case TextureFormat::R8:
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
             break;
         case TextureFormat::Depth:
             glBindTexture(GL_TEXTURE_2D, 0);
@@ -498,7 +500,7 @@ bool GlDevice::ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) {
 }
 
 bool GlDevice::CopyRenderTarget(uint32_t srcFbo, uint32_t dstFbo, int w, int h) {
-    if (srcFbo == 0 || dstFbo == 0 || srcFbo == dstFbo) return false;
+    if (srcFbo == 0 || srcFbo == dstFbo) return false;  // 0 as the destination: the screen
     glBindFramebuffer(GL_READ_FRAMEBUFFER, srcFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dstFbo);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);

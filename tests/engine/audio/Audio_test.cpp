@@ -116,6 +116,26 @@ TEST_F(AudioTest, OverlappingOneShotsMixAndLeaveTheSourcesClipAlone) {
     EXPECT_EQ(rec->PlayingAt(Now()), 0);
 }
 
+TEST_F(AudioTest, OneShotPitchShortensOrLengthensTheSound) {
+    const struct {
+        float pitch;
+        float expectPitch;
+    } cases[] = {{1.0f, 1.0f},
+                 {2.0f, 2.0f},
+                 {0.5f, 0.5f},
+                 {100.0f, AudioBackend::kMaxPitch},
+                 {0.0f, AudioBackend::kMinPitch},
+                 {-3.0f, AudioBackend::kMinPitch}};
+    for (const auto& c : cases) {
+        rec->Clear();
+        source->PlayOneShot(boing, 1.0f, c.pitch);
+        ASSERT_EQ(rec->plays().size(), 1u);
+        const auto& p = rec->plays()[0];
+        EXPECT_FLOAT_EQ(p.pitch, c.expectPitch) << c.pitch;
+        EXPECT_NEAR(p.end - p.start, boing->length() / c.expectPitch, 1e-6) << c.pitch;
+    }
+}
+
 TEST_F(AudioTest, PlayStopVolumeAndMute) {
     source->clip = boing;
     source->loop = true;
@@ -172,42 +192,77 @@ TEST(DeviceBackend, OneShotsOverlapOnTheDevice) {
     EXPECT_EQ(mixer->PlayingVoices(), 41);
 }
 
-// What reaches the speaker, through SDL's disk driver: the clip itself, scaled by the voice's
-// volume, and two voices summed.
-TEST(DeviceBackend, VoicesAreMixedAtTheirVolumes) {
+namespace {
+
+// What reaches the speaker, through SDL's disk driver: the samples the device played while
+// `plays` (volume, pitch) sounded from the start, for `ms` milliseconds.
+std::vector<float> RecordOnDisk(const AudioClip& clip,
+                                const std::vector<std::pair<float, float>>& plays, int ms) {
     test::TempDir dir;
-    const std::string path = std::string(ZEL_SOURCE_DIR) + "/content/audio/lose.wav";
-    std::string error;
-    auto clip = AudioClip::FromFile(path, error);
-    ASSERT_NE(clip, nullptr) << error;
+    const std::string out = (dir.path() / "out.raw").string();
     const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
     const std::string keep = oldDriver ? oldDriver : "";
-    auto peakOf = [&](std::vector<float> volumes) {
-        const std::string out = (dir.path() / "out.raw").string();
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-        {
-            auto dev = DeviceAudioBackend::Open(error);
-            EXPECT_NE(dev, nullptr) << error;
-            if (!dev) return 0.0f;
-            for (float v : volumes) dev->Play(*clip, v, false, 0);
-            SDL_Delay(250);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    {
+        std::string error;
+        auto dev = DeviceAudioBackend::Open(error);
+        EXPECT_NE(dev, nullptr) << error;
+        if (dev) {
+            for (auto [volume, pitch] : plays) dev->Play(clip, volume, false, 0, pitch);
+            SDL_Delay(static_cast<uint32_t>(ms));
         }
-        std::ifstream in(out, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        float peak = 0;
-        for (size_t i = 0; i + sizeof(float) <= bytes.size(); i += sizeof(float)) {
-            float f;
-            std::memcpy(&f, &bytes[i], sizeof f);
-            peak = std::max(peak, std::fabs(f));
-        }
-        return peak;
-    };
-    const float full = peakOf({1.0f});
-    EXPECT_GT(full, 0.05f);
-    EXPECT_NEAR(peakOf({0.5f}), full * 0.5f, full * 0.05f);
-    EXPECT_NEAR(peakOf({0.25f, 0.25f}), full * 0.5f, full * 0.05f);
+    }
     setenv("SDL_AUDIODRIVER", keep.empty() ? "dummy" : keep.c_str(), 1);
+    std::ifstream in(out, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+float Peak(const std::vector<float>& s) {
+    float peak = 0;
+    for (float f : s) peak = std::max(peak, std::fabs(f));
+    return peak;
+}
+
+// Samples from the first to the last one above `threshold`.
+size_t SoundingSpan(const std::vector<float>& s, float threshold) {
+    size_t first = s.size(), last = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (std::fabs(s[i]) > threshold) first = std::min(first, i), last = i;
+    return first < s.size() ? last - first + 1 : 0;
+}
+
+}  // namespace
+
+// The clip itself, scaled by the voice's volume, and two voices summed.
+TEST(DeviceBackend, VoicesAreMixedAtTheirVolumes) {
+    std::string error;
+    auto clip = AudioClip::FromFile(std::string(ZEL_SOURCE_DIR) + "/content/audio/lose.wav", error);
+    ASSERT_NE(clip, nullptr) << error;
+    const float full = Peak(RecordOnDisk(*clip, {{1.0f, 1.0f}}, 250));
+    EXPECT_GT(full, 0.05f);
+    EXPECT_NEAR(Peak(RecordOnDisk(*clip, {{0.5f, 1.0f}}, 250)), full * 0.5f, full * 0.05f);
+    EXPECT_NEAR(Peak(RecordOnDisk(*clip, {{0.25f, 1.0f}, {0.25f, 1.0f}}, 250)), full * 0.5f,
+                full * 0.05f);
+}
+
+// A voice at pitch 2 runs through its clip twice as fast: it is over in half the time, at the
+// same loudness; a pitch beyond the range is held at its end.
+TEST(DeviceBackend, PitchChangesThePlaybackRate) {
+    std::string error;
+    auto clip = AudioClip::FromFile(std::string(ZEL_SOURCE_DIR) + "/content/audio/win.wav", error);
+    ASSERT_NE(clip, nullptr) << error;
+    const auto normal = RecordOnDisk(*clip, {{1.0f, 1.0f}}, 1500);
+    const auto high = RecordOnDisk(*clip, {{1.0f, 2.0f}}, 1000);
+    const auto capped = RecordOnDisk(*clip, {{1.0f, 50.0f}}, 500);
+    const double n = static_cast<double>(SoundingSpan(normal, 0.02f));
+    ASSERT_GT(n, 0.0);
+    EXPECT_NEAR(SoundingSpan(high, 0.02f) / n, 0.5, 0.05);
+    EXPECT_NEAR(SoundingSpan(capped, 0.02f) / n, 1.0 / AudioBackend::kMaxPitch, 0.05);
+    EXPECT_NEAR(Peak(high), Peak(normal), Peak(normal) * 0.15f);
 }
 
 TEST(AudioModuleChoice, HeadlessWorldsRecordAndTheEnvironmentOverrides) {

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cinttypes>
-#include <cstdio>
+#include <cmath>
 #include <vector>
 
 #include "engine/platform/Screen.h"
@@ -31,6 +30,7 @@ InputRecording Sample() {
     r.screenWidth = 540;
     r.screenHeight = 960;
     r.frames = 30;
+    r.prefs = {{"LevelNumber", 19}, {"TotalGold", -5}, {"caf\xc3\xa9", 2147483647}};
     r.frameTimes = {{1, 1.0f / 60.0f}, {10, 0.1f / 3.0f}};
     r.events = {{2, {Input::ActionKind::Down, true, 0, 0, 0, {270.5f, 480.25f}}},
                 {3, {Input::ActionKind::Move, false, 0, 5, 1, {1.0f / 3.0f, 2e-7f}}},
@@ -42,13 +42,20 @@ InputRecording Sample() {
 // The file text with its body changed and its check line made to match again, as a program
 // that writes another layout would.
 std::string Resigned(std::string text, const std::string& from, const std::string& to) {
-    text = text.substr(0, text.rfind("check "));
-    text.replace(text.find(from), from.size(), to);
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-    char check[40];
-    std::snprintf(check, sizeof check, "check %016" PRIx64 "\n", h);
-    return text + check;
+    text = text.substr(0, text.rfind("{\"check\":"));
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return InputRecording::WithCheckLine(text);
+}
+
+// The file text with line `n` (from 1) replaced, resigned.
+std::string WithLine(const std::string& text, int n, const std::string& line) {
+    std::string body = text.substr(0, text.rfind("{\"check\":"));
+    size_t at = 0;
+    for (int i = 1; i < n; ++i) at = body.find('\n', at) + 1;
+    body.replace(at, body.find('\n', at) - at, line);
+    return InputRecording::WithCheckLine(body);
 }
 
 TEST(InputRecordingTest, TextRoundTripsEveryValueExactly) {
@@ -59,6 +66,8 @@ TEST(InputRecordingTest, TextRoundTripsEveryValueExactly) {
     EXPECT_TRUE(b.hasSeed);
     EXPECT_EQ(b.seed, 7u);
     EXPECT_EQ(b.frames, 30);
+    EXPECT_EQ(b.prefs, a.prefs);
+    EXPECT_EQ(b.screenWidth, 540);
     ASSERT_EQ(b.frameTimes.size(), 2u);
     EXPECT_EQ(b.frameTimes[1].seconds, 0.1f / 3.0f);
     ASSERT_EQ(b.events.size(), a.events.size());
@@ -86,12 +95,17 @@ TEST(InputRecordingTest, RefusesDamagedShortAndForeignFiles) {
         {"cut short", good.substr(0, good.size() / 2), "cut short"},
         {"empty", "", "not a zelvora replay"},
         {"another kind of file", "{\"objects\": []}\n", "not a zelvora replay"},
-        {"newer format", Resigned(good, "zelvora-replay 1", "zelvora-replay 2"),
-         "format version 2; this program reads version 1"},
-        {"other program", Resigned(good, "program " ZEL_VERSION, "program 9.9.9"),
+        {"newer format", Resigned(good, "\"version\":2", "\"version\":3"),
+         "format version 3; this program reads version 2"},
+        {"the text format of version 1",
+         "zelvora-replay 1\nprogram " ZEL_VERSION "\nscene game\nseed 7\nscreen 540 960\n"
+         "frames 30\ncheck 0123456789abcdef\n",
+         "format version 1; this program reads version 2"},
+        {"other program", Resigned(good, "\"program\":\"" ZEL_VERSION, "\"program\":\"9.9.9"),
          "recorded by zelvora 9.9.9"},
-        {"unknown kind", Resigned(good, " down ", " tap "), "line 9: unknown event kind 'tap'"},
-        {"event past the end", Resigned(good, "e 30 ", "e 31 "), "outside the run's frames"},
+        {"unknown kind", Resigned(good, "\"down\"", "\"tap\""), "line 4: unknown event kind 'tap'"},
+        {"event past the end", Resigned(good, "{\"e\":30,", "{\"e\":31,"),
+         "line 7: 'e' must be a whole number from 1 to 30, not 31"},
     };
     for (const Case& c : cases) {
         InputRecording r = Sample();
@@ -101,6 +115,93 @@ TEST(InputRecordingTest, RefusesDamagedShortAndForeignFiles) {
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(r.scene, "game") << c.what << ": a refused file changes nothing";
     }
+}
+
+// Every number is checked against its range: nothing non-finite or out of range gets through to
+// a frame time, a pointer position or the run's length. Lines: 1 header, 2-3 frame times, 4-7
+// events.
+TEST(InputRecordingTest, RefusesNonFiniteAndOutOfRangeNumbersNamingTheLine) {
+    const std::string good = Sample().Serialize();
+    const std::string ev = R"({"e":3,"kind":"move","device":"finger","button":0,"touch":5,)";
+    struct Case {
+        int line;
+        std::string text;  // the whole line, or for line 1 a replacement of `from`
+        const char* from;
+        const char* message;
+    } cases[] = {
+        {1, R"("frames":2147483648)", R"("frames":30)",
+         "line 1: 'frames' must be a whole number from 0 to 2147483647, not 2147483648"},
+        {1, R"("frames":4294967296)", R"("frames":30)", "not 4294967296"},
+        {1, R"("frames":-1)", R"("frames":30)", "'frames' must be a whole number"},
+        {1, R"("frames":30.5)", R"("frames":30)", "not 30.5"},
+        {1, R"("frames":"30")", R"("frames":30)", "'frames' must be a whole number"},
+        {1, R"("seed":4294967296)", R"("seed":7)", "'seed' must be a whole number from 0"},
+        {1, R"("seed":-1)", R"("seed":7)", "'seed' must be a whole number from 0"},
+        {1, R"("screen":[0,960])", R"("screen":[540,960])", "'screen width' must be"},
+        {1, R"("screen":[540,1e9])", R"("screen":[540,960])", "'screen height' must be"},
+        {1, R"("screen":[540])", R"("screen":[540,960])", "'screen' must be [WIDTH, HEIGHT]"},
+        {1, R"("LevelNumber":2147483648)", R"("LevelNumber":19)",
+         "'prefs.LevelNumber' must be a whole number"},
+        {1, R"("LevelNumber":null)", R"("LevelNumber":19)", "'prefs.LevelNumber'"},
+        {1, R"("frames":30,"cheat":1)", R"("frames":30)", "line 1: unknown key 'cheat'"},
+        {2, R"({"t":1,"seconds":-0.5})", nullptr,
+         "line 2: 'seconds' must be a finite number from 0 to 60, not -0.5"},
+        {2, R"({"t":1,"seconds":1e999})", nullptr, "line 2: not valid JSON (number overflow"},
+        {2, R"({"t":1,"seconds":-1e999})", nullptr, "line 2: not valid JSON (number overflow"},
+        {2, R"({"t":1,"seconds":NaN})", nullptr, "line 2: not valid JSON (column 18"},
+        {2, R"({"t":1,"seconds":"nan"})", nullptr, R"(not "nan")"},
+        {2, R"({"t":1,"seconds":61})", nullptr, "not 61"},
+        {2, R"({"t":0,"seconds":0.5})", nullptr, "line 2: 't' must be a whole number from 1"},
+        {3, R"({"t":1,"seconds":0.5})", nullptr, "line 3: frame times must come in increasing"},
+        {5, ev + R"("finger":1,"x":1e999,"y":0})", nullptr, "line 5: not valid JSON"},
+        {5, ev + R"("finger":1,"x":-3e6,"y":0})", nullptr,
+         "line 5: 'x' must be a finite number from -1000000 to 1000000, not -3000000"},
+        {5, ev + R"("finger":1,"x":0,"y":-2e6})", nullptr, "line 5: 'y' must be a finite number"},
+        {5, ev + R"("finger":1,"x":0,"y":null})", nullptr, "line 5: 'y' must be a finite number"},
+        {5, ev + R"("finger":1,"x":0})", nullptr, "line 5: 'y' is missing"},
+        {5, ev + R"("finger":1e30,"x":0,"y":0})", nullptr, "line 5: 'finger' must be a whole"},
+        {5,
+         R"({"e":3,"kind":"move","device":"finger","button":-1,"touch":5,"finger":1,"x":0,"y":0})",
+         nullptr, "line 5: 'button' must be a whole number from 0 to 255, not -1"},
+        {5,
+         R"({"e":0,"kind":"move","device":"finger","button":0,"touch":5,"finger":1,"x":0,"y":0})",
+         nullptr, "line 5: 'e' must be a whole number from 1 to 30, not 0"},
+        {5,
+         R"({"e":1,"kind":"move","device":"finger","button":0,"touch":5,"finger":1,"x":0,"y":0})",
+         nullptr, "line 5: events must come in frame order: frame 1 follows 2"},
+        {5, R"({"e":3,"kind":"move","device":"pen","button":0,"touch":5,"finger":1,"x":0,"y":0})",
+         nullptr, "line 5: unknown device 'pen'"},
+        {5, "[1,2]", nullptr, "line 5: not a JSON object"},
+        {5, "{}", nullptr, "line 5: neither a frame time"},
+        {5, "", nullptr, "line 5: not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            c.line == 1 ? Resigned(good, c.from, c.text) : WithLine(good, c.line, c.text);
+        InputRecording r = Sample();
+        std::string error;
+        EXPECT_FALSE(r.Parse(text, "run.replay", error)) << c.text;
+        EXPECT_NE(error.find("replay file 'run.replay'"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n  got: " << error;
+        EXPECT_EQ(r.frames, 30) << c.text << ": a refused file changes nothing";
+    }
+}
+
+// What a recording notes is what a replay can read back, whatever the loop measured.
+TEST(InputRecordingTest, RecordedFrameTimesStayReadable) {
+    InputRecording r = Sample();
+    r.frameTimes.clear();
+    r.NoteFrame(1, 1.0f / 60.0f);
+    r.NoteFrame(2, 500.0f);  // a stalled window
+    r.NoteFrame(3, std::nanf(""));
+    r.NoteFrame(4, -1.0f);
+    r.frames = 30;
+    InputRecording back;
+    std::string error;
+    ASSERT_TRUE(back.Parse(r.Serialize(), "run.replay", error)) << error;
+    EXPECT_EQ(back.FrameSeconds(2), InputRecording::kMaxFrameSeconds);
+    EXPECT_EQ(back.FrameSeconds(3), 0.0f);
+    EXPECT_EQ(back.FrameSeconds(4), 0.0f);
 }
 
 TEST(InputRecordingTest, MissingFileIsNamed) {

@@ -255,3 +255,41 @@ TEST_F(InputTest, PumpHandsEveryEventToPlatformListeners) {
     PlatformEvents::RemoveListener(id);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
+// Escape and Back arrive through SDL's queue for one frame each; a held key's repeats do not
+// press it again; losing the window's focus is seen even while the devices are off (a replay).
+TEST_F(InputTest, KeysAndFocusLossLastOneFrame) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    auto key = [](SDL_Keycode k, bool repeat) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        e.key.repeat = repeat ? 1 : 0;
+        SDL_PushEvent(&e);
+    };
+    key(SDLK_ESCAPE, false);
+    key(SDLK_AC_BACK, false);
+    app.Step();
+    EXPECT_TRUE(input.GetKeyDown(SDLK_ESCAPE));
+    EXPECT_TRUE(input.GetKeyDown(SDLK_AC_BACK));
+    EXPECT_FALSE(input.GetKeyDown(SDLK_SPACE));
+    key(SDLK_ESCAPE, true);
+    app.Step();
+    EXPECT_FALSE(input.GetKeyDown(SDLK_ESCAPE)) << "a repeat is no new press";
+    EXPECT_FALSE(input.GetKeyDown(SDLK_AC_BACK));
+
+    input.SetDevicesEnabled(false);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    key(SDLK_ESCAPE, false);
+    app.Step();
+    EXPECT_TRUE(input.focusLost());
+    EXPECT_FALSE(input.GetKeyDown(SDLK_ESCAPE)) << "keys are a device's";
+    app.Step();
+    EXPECT_FALSE(input.focusLost());
+    input.SetDevicesEnabled(true);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}

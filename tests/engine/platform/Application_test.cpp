@@ -161,3 +161,21 @@ TEST(Application, DataFolderFollowsTheUserFolders) {
     EXPECT_EQ(Application::ResolveDataFolder(home.path() / "moved"), home.path() / "moved");
     EXPECT_TRUE(fs::is_directory(home.path() / "moved"));
 }
+
+// A desktop opens links through xdg-open when some folder of its PATH holds it as a program.
+TEST(Application, LinkHandlerIsLookedForAlongThePath) {
+    test::TempDir with, without, notProgram;
+    std::ofstream(with.path() / "xdg-open") << "#!/bin/sh\n";
+    std::filesystem::permissions(with.path() / "xdg-open", std::filesystem::perms::owner_all);
+    std::ofstream(notProgram.path() / "xdg-open") << "text";
+    std::filesystem::permissions(notProgram.path() / "xdg-open",
+                                 std::filesystem::perms::owner_read);
+    const std::string a = with.path().string(), b = without.path().string(),
+                      c = notProgram.path().string();
+    EXPECT_TRUE(Application::HasLinkHandler(a));
+    EXPECT_TRUE(Application::HasLinkHandler(b + ":" + a));
+    EXPECT_TRUE(Application::HasLinkHandler("::" + a + ":"));
+    EXPECT_FALSE(Application::HasLinkHandler(b));
+    EXPECT_FALSE(Application::HasLinkHandler(c));
+    EXPECT_FALSE(Application::HasLinkHandler(""));
+}

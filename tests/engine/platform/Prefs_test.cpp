@@ -112,6 +112,23 @@ TEST(Prefs, DeleteAllIsStored) {
     EXPECT_TRUE(again.values().empty());
 }
 
+// A replay's starting state: old keys go, the new set is stored; a bad key changes nothing.
+TEST(Prefs, ReplaceAllStoresExactlyTheGivenValues) {
+    test::TempDir dir;
+    PrefsStore s(dir.path());
+    s.SetInt("LevelNumber", 23);
+    s.SetInt("Extra", 1);
+    EXPECT_TRUE(s.ReplaceAll({{"LevelNumber", 19}, {"TotalGold", 250}}));
+    PrefsStore again(dir.path());
+    EXPECT_EQ(again.values(), s.values());
+    EXPECT_EQ(again.GetInt("LevelNumber"), 19);
+    EXPECT_FALSE(again.HasKey("Extra"));
+    LogCapture log;
+    EXPECT_FALSE(s.ReplaceAll({{"LevelNumber", 1}, {"\xff", 2}}));
+    EXPECT_TRUE(log.Contains("not valid UTF-8", LogLevel::Error));
+    EXPECT_EQ(s.GetInt("LevelNumber"), 19);
+}
+
 // Each damaged file is reported, kept aside byte for byte, read as empty, and replaced by the
 // next change.
 TEST(Prefs, DamagedFileIsKeptAsideAndReplacedAtTheNextChange) {

@@ -73,6 +73,40 @@ TEST(ParticleSystems, EmitAtTheirRateAndFallWithGravity) {
     EXPECT_LT(lowest, -3.0f) << "the first particles fell for about a second";
 }
 
+// A burst on demand: from a system that is not emitting, scaled in speed, coloured from the
+// palette, slowed by drag, and simulated until its particles die.
+TEST(ParticleSystems, EmitBurstsWithPaletteSpeedAndDrag) {
+    HeadlessApp app;
+    ParticleSystem* ps = MakeSystem(app, "Confetti");
+    app.scene().FinishBuild(ps->gameObject());
+    ps->startSpeed = 4;
+    ps->startSpeedSpread = 0.5f;
+    ps->coneAngle = 0;
+    ps->startColors = {Color(1, 0, 0, 1), Color(0, 0, 1, 1)};
+    ps->Emit(40, 2.0f);
+    EXPECT_TRUE(ps->isPlaying());
+    EXPECT_FALSE(ps->isEmitting()) << "a burst does not start the emission rate";
+    ASSERT_EQ(ps->particleCount(), 40);
+    int red = 0;
+    for (auto& p : ps->particles()) {
+        float speed = glm::length(p.velocity);
+        EXPECT_GE(speed, 4.0f - 1e-4f) << "2 x 4 x at least (1 - 0.5)";
+        EXPECT_LE(speed, 8.0f + 1e-4f);
+        EXPECT_TRUE(p.color == Color(1, 0, 0, 1) || p.color == Color(0, 0, 1, 1));
+        red += p.color.r > 0.5f;
+    }
+    EXPECT_GT(red, 5) << "both palette colours are drawn";
+    EXPECT_LT(red, 35);
+
+    ps->drag = 2;  // half the speed lost per second at the start
+    float before = glm::length(ps->particles()[0].velocity);
+    app.Step(0.1f);
+    EXPECT_NEAR(glm::length(ps->particles()[0].velocity), before * 0.8f, 1e-3f);
+    app.RunFor(0.6f);
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_FALSE(ps->isPlaying()) << "done once the burst has died";
+}
+
 TEST(Trails, RecordPointsAndForgetOldOnes) {
     HeadlessApp app;
     auto* go = app.Create("Ball");

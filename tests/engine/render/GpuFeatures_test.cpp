@@ -179,6 +179,34 @@ TEST_F(GpuFeatures, DepthTextureIsTheOpaquePassesDepthWithoutASecondDraw) {
     EXPECT_NEAR(c.r, 0.5f, 0.02f);
 }
 
+// Asked for but read by nothing: the camera draws straight to its target, no image aside, no
+// copy; a reader in a transparent material or in a command list after the opaque pass brings it.
+TEST_F(GpuFeatures, DepthTextureIsMadeOnlyWhenSomethingDrawnSamplesIt) {
+    camera->SetTargetTexture(nullptr);
+    camera->depthTextureMode = DepthTextureMode::Depth;
+    camera->farClipPlane = 10;
+    QuadWith(app, Colour("Unlit/Color", Color(1, 1, 1)), {0, 0, 2}, 0.5f);
+    RenderTexture::ClearTemporaryPool();
+    app.Step();
+    EXPECT_EQ(RenderTexture::temporaryPoolSize(), 0);
+    EXPECT_FALSE(Shader::GetGlobalTexture("_CameraDepthTexture"));
+    EXPECT_NEAR(ReadPixel(nullptr, Screen::width() / 2, Screen::height() / 2).r, 1.0f, 0.02f);
+
+    auto reader = std::make_shared<Material>(TestShader("Test/DepthReader", kDepthReader));
+    auto cb = std::make_shared<CommandBuffer>();
+    cb->DrawMesh(Primitives::Get(PrimitiveType::Quad), glm::scale(Mat4(1.0f), Vec3(10.0f)), reader);
+    camera->AddCommandBuffer(CameraEvent::AfterForwardOpaque, cb);  // before the copy: no use
+    app.Step();
+    EXPECT_EQ(RenderTexture::temporaryPoolSize(), 0);
+    camera->RemoveAllCommandBuffers();
+    camera->AddCommandBuffer(CameraEvent::AfterForwardAlpha, cb);
+    app.Step();
+    EXPECT_GT(RenderTexture::temporaryPoolSize(), 0);
+    EXPECT_TRUE(Shader::GetGlobalTexture("_CameraDepthTexture"));
+    // The quad is 5 of the 10 units away; the reader drew it over the copied picture.
+    EXPECT_NEAR(ReadPixel(nullptr, Screen::width() / 2, Screen::height() / 2).r, 0.5f, 0.02f);
+}
+
 TEST_F(GpuFeatures, GizmoLinesShowOnScreenCamerasWhenSwitchedOn) {
     camera->SetTargetTexture(nullptr);
     camera->backgroundColor = Color::Black();

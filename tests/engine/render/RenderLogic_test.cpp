@@ -316,6 +316,33 @@ TEST(ShaderFiles, AnIncludeLineStandsForTheFileBesideTheShader) {
     }
 }
 
+TEST(ShaderFiles, KnowTheSamplersTheirPassesDeclare) {
+    std::string error;
+    auto s = Shader::Parse(R"(GLSL
+uniform sampler2D _Shared;
+ENDGLSL
+Pass
+GLSL
+uniform highp samplerCube _Sky;
+uniform  sampler2D
+    _Split;
+float sampler2DCount; // "sampler2D _NotOne" in a comment is taken for one: harmless
+void main() {}
+ENDGLSL
+Pass
+GLSL
+uniform sampler2D _SecondPass;
+void main() {}
+ENDGLSL
+)",
+                           "s.glsl", error);
+    ASSERT_TRUE(s) << error;
+    for (const char* n : {"_Shared", "_Sky", "_Split", "_SecondPass"})
+        EXPECT_TRUE(s->Samples(Shader::PropertyToID(n))) << n;
+    for (const char* n : {"_Sky2", "sampler2DCount", "_MainTex", "highp"})
+        EXPECT_FALSE(s->Samples(Shader::PropertyToID(n))) << n;
+}
+
 TEST(ShaderFiles, FoundByNameInContent) {
     HeadlessApp app;
     for (const char* n : {"Lit", "Unlit/Color", "Hidden/BlitCopy", "Hidden/Lines"})

@@ -293,3 +293,36 @@ TEST_F(ButtonTest, DragsThatBeginOnTheInterfaceNeverReachTheGame) {
     }
     EXPECT_TRUE(receiver->calls.empty());  // slid off: no click either
 }
+
+// A button that has just appeared ignores presses for its guard time, counted in real time so a
+// stopped game (time scale 0) still gets past it; a once-per-show button acts once until it is
+// shown again.
+TEST_F(ButtonTest, GuardsAgainstTapsThatBelongToTheScreenBefore) {
+    btn->ignoreAfterShown = 0.3f;
+    btn->oncePerShow = true;
+    button->SetActive(false);
+    app.Step(0.1f);
+    button->SetActive(true);  // shown now
+    app.world().time.timeScale = 0.0f;
+    auto tap = [&] {
+        ui->PointerDown(kInside);
+        ui->PointerUp(kInside);
+    };
+    app.Step(0.1f);
+    tap();
+    EXPECT_TRUE(receiver->calls.empty()) << "0.1 s after it appeared";
+    ui->PointerDown(kInside);  // pressed inside the guard, released after it: still not a tap
+    app.Step(0.25f);
+    ui->PointerUp(kInside);
+    EXPECT_TRUE(receiver->calls.empty());
+    tap();
+    EXPECT_EQ(receiver->calls.size(), 2u) << "past the guard, in a stopped game";
+    tap();
+    btn->Click();
+    EXPECT_EQ(receiver->calls.size(), 2u) << "acts once per showing";
+    button->SetActive(false);
+    button->SetActive(true);
+    app.Step(0.35f);
+    tap();
+    EXPECT_EQ(receiver->calls.size(), 4u) << "shown again";
+}

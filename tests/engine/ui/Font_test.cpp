@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/ui/UiModule.h"
 #include "support/HeadlessApp.h"
@@ -86,4 +88,54 @@ TEST(FontLayout, FontPathComesFromTheEnvironment) {
     std::string err;
     EXPECT_EQ(Font::Load(std::string(ZEL_SOURCE_DIR) + "/content/audio/click.wav", err), nullptr);
     EXPECT_NE(err.find("click.wav"), std::string::npos) << err;
+}
+
+// A bake stored in the cache folder comes back the same; a damaged or foreign one is baked
+// again and replaced, and a folder that cannot be written to still gives a font.
+TEST(FontCache, ABakeIsStoredReadBackAndReplacedWhenDamaged) {
+    const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    test::TempDir dir;
+    std::string err;
+    auto baked = Font::Load(path, err, dir.path());
+    ASSERT_TRUE(baked) << err;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u) << "one bake, no temporary left behind";
+    EXPECT_EQ(baked->atlas(), TheFont().atlas());
+
+    auto same = [&](const Font& f) {
+        EXPECT_EQ(f.atlasWidth(), baked->atlasWidth());
+        EXPECT_EQ(f.atlasHeight(), baked->atlasHeight());
+        EXPECT_EQ(f.atlas(), baked->atlas());
+        std::vector<GlyphQuad> a, b;
+        f.Layout("Level 12 \xc3\xa9", {}, {0, 0}, {1000, 1000}, a);
+        baked->Layout("Level 12 \xc3\xa9", {}, {0, 0}, {1000, 1000}, b);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].uv0, b[i].uv0);
+            EXPECT_EQ(a[i].p1, b[i].p1);
+        }
+    };
+    auto read = Font::Load(path, err, dir.path());
+    ASSERT_TRUE(read) << err;
+    same(*read);
+
+    const auto size = std::filesystem::file_size(files[0]);
+    for (auto damage : {+[](const std::filesystem::path& p) {  // cut short
+                            std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
+                        },
+                        +[](const std::filesystem::path& p) {  // another key in the header
+                            std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+                            f.seekp(9);
+                            f.put('\x5a');
+                        }}) {
+        damage(files[0]);
+        auto again = Font::Load(path, err, dir.path());
+        ASSERT_TRUE(again) << err;
+        same(*again);
+        EXPECT_EQ(std::filesystem::file_size(files[0]), size) << "stored anew";
+    }
+    auto noCache = Font::Load(path, err, "/proc/no-such-folder");
+    ASSERT_TRUE(noCache) << err;
+    same(*noCache);
 }

@@ -114,6 +114,54 @@ TEST_F(OverlayTest, LabelTextLeavesInkInsideItsRectAndNoneOutside) {
     EXPECT_EQ(none.count, 0);
 }
 
+// An outline rims the glyphs in its colour, close round them, and the text stays on top.
+TEST_F(OverlayTest, LabelOutlineRimsTheGlyphsUnderTheText) {
+    GameObject* go =
+        MakeElement(app, "combo", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 240});
+    Label* label = go->AddComponent<Label>();
+    label->text = "x12";
+    label->fontSize = 150;
+    label->color = Color(1, 0, 0, 1);
+    struct Count {
+        long red = 0, green = 0, greenFar = 0;
+        int x0 = kW, x1 = 0;
+    };
+    auto count = [&](const std::vector<uint8_t>& px, int margin) {
+        Count c;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint8_t* p = At(px, x, y);
+                if (p[0] > 200 && p[1] < 60) {
+                    ++c.red;
+                    c.x0 = std::min(c.x0, x);
+                    c.x1 = std::max(c.x1, x);
+                }
+            }
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint8_t* p = At(px, x, y);
+                if (p[1] < 120 || p[0] > 60) continue;
+                ++c.green;
+                c.greenFar += x < c.x0 - margin || x > c.x1 + margin;
+            }
+        return c;
+    };
+    Count plain = count(Frame(), 0);
+    ASSERT_GT(plain.red, 1000);
+    EXPECT_EQ(plain.green, 0);
+
+    label->outlineColor = Color(0, 1, 0, 1);
+    label->outlineWidth = 8;  // 4 pixels at this canvas scale
+    Count rimmed = count(Frame(), 6);
+    EXPECT_GT(rimmed.green, plain.red / 4) << "a rim of real width";
+    EXPECT_EQ(rimmed.greenFar, 0) << "the rim keeps close to the glyphs";
+    EXPECT_NEAR(static_cast<double>(rimmed.red), static_cast<double>(plain.red), plain.red * 0.1)
+        << "the text is drawn over its outline";
+
+    label->outlineColor.a = 0;
+    EXPECT_EQ(count(Frame(), 0).green, 0) << "a clear outline draws nothing";
+}
+
 TEST_F(OverlayTest, LongTextWrapsInsideItsRect) {
     GameObject* go =
         MakeElement(app, "note", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 600});
