@@ -43,12 +43,14 @@ function(zel_web_site target)
     -sFORCE_FILESYSTEM=1 -lidbfs.js
     -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ccall
     -sENVIRONMENT=web
-    # SDL's audio code calls these from its own JavaScript.
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\$autoResumeAudioContext,\$dynCall]"
+    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/sdl-deps.js"
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=zel_sdl_runtime
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@${ZEL_WEB_ROOT}/content"
     "SHELL:--preload-file ${font}@${font}")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZEL_WEB_SITE}")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/content/project.json")
+  # The content package is made by the link, so any content change links again.
+  file(GLOB_RECURSE content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${content} "${CMAKE_SOURCE_DIR}/web/sdl-deps.js")
   # The page itself.
   foreach(f index.html page.js page.css)
     add_custom_command(TARGET ${target} POST_BUILD
