@@ -91,6 +91,8 @@ struct App {
     // Before the world: the input's observer writes into it until the world is gone.
     zel::InputRecording recording;
     bool recordingInput = false;
+    // What --replay feeds; a run can replay one file and record another at once.
+    zel::InputRecording replay;
     bool replaying = false;
     size_t replayCursor = 0;
     // Declared before the world, so it is removed after the world has written its last change.
@@ -133,19 +135,18 @@ struct App {
     // A replay brings its scene, seed and length unless the flags say otherwise.
     bool LoadReplay(std::string& error) {
         if (options.replay.empty()) return true;
-        if (!recording.Load(options.replay, error)) return false;
-        if (!options.scene.empty() && !recording.scene.empty() &&
-            options.scene != recording.scene) {
-            error = "replay file '" + options.replay + "' was recorded in the " + recording.scene +
+        if (!replay.Load(options.replay, error)) return false;
+        if (!options.scene.empty() && !replay.scene.empty() && options.scene != replay.scene) {
+            error = "replay file '" + options.replay + "' was recorded in the " + replay.scene +
                     " scene, not in " + options.scene;
             return false;
         }
-        if (options.scene.empty()) options.scene = recording.scene;
-        if (!options.hasSeed && recording.hasSeed) {
+        if (options.scene.empty()) options.scene = replay.scene;
+        if (!options.hasSeed && replay.hasSeed) {
             options.hasSeed = true;
-            options.seed = recording.seed;
+            options.seed = replay.seed;
         }
-        if (options.frames < 0) options.frames = static_cast<int>(recording.frames);
+        if (options.frames < 0) options.frames = static_cast<int>(replay.frames);
         replaying = true;
         return true;
     }
@@ -176,8 +177,7 @@ struct App {
         display->Attach(*world);
         world->Module<zel::Input>();  // pumps the window's events (close, resize) every frame
         zel::PrefsStore& prefs = world->Module<zel::Prefs>().store();
-        if (replaying &&
-            (!prefs.ReplaceAll(recording.prefs) || prefs.values() != recording.prefs)) {
+        if (replaying && (!prefs.ReplaceAll(replay.prefs) || prefs.values() != replay.prefs)) {
             error = "replay file '" + options.replay +
                     "': its stored preferences could not be set up (see above)";
             return false;
@@ -215,8 +215,8 @@ struct App {
     void RunFrame(float seconds) {
         const long next = world->time.frameCount + 1;
         if (replaying) {
-            seconds = recording.FrameSeconds(next);
-            recording.Feed(world->Module<zel::Input>(), next, replayCursor);
+            seconds = replay.FrameSeconds(next);
+            replay.Feed(world->Module<zel::Input>(), next, replayCursor);
         }
         if (recordingInput) recording.NoteFrame(next, seconds);
         world->Frame(seconds);
@@ -254,7 +254,7 @@ struct App {
         auto& application = world->Module<zel::Application>();
         // A replay in a window keeps its recorded pace.
         auto interval = [this, &application]() -> double {
-            return replaying ? recording.FrameSeconds(world->time.frameCount + 1)
+            return replaying ? replay.FrameSeconds(world->time.frameCount + 1)
                              : application.targetFrameInterval();
         };
         zel::host::RunFrames(

@@ -4,10 +4,10 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <fstream>
 #include <iterator>
 
 #include "engine/run/World.h"
+#include "engine/scene/ContentFile.h"
 
 namespace zel {
 
@@ -39,14 +39,12 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(std::string name, std::vector<ui
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "audio clip '" + path + "' cannot be opened";
+    std::string text;
+    if (!ContentFile::Read(path, text, error)) {
+        error = "audio clip: " + error;
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    return FromBytes(path, std::move(bytes), error);
+    return FromBytes(path, std::vector<uint8_t>(text.begin(), text.end()), error);
 }
 
 std::shared_ptr<AudioClip> AssetTraits<AudioClip>::Load(World& world, const std::string& path,

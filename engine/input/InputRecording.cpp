@@ -390,7 +390,7 @@ bool InputRecording::Save(const std::filesystem::path& path, std::string& error)
 
 bool InputRecording::Load(const std::filesystem::path& path, std::string& error) {
     std::string text;
-    switch (AtomicFile::Read(path, text, error)) {
+    switch (AtomicFile::Read(path, kMaxFileBytes, text, error)) {
         case AtomicFile::ReadStatus::Ok:
             return Parse(text, path.string(), error);
         case AtomicFile::ReadStatus::Missing:

@@ -25,6 +25,9 @@ public:
     static constexpr float kMaxFrameSeconds = 60.0f;
     static constexpr float kMaxCoordinate = 1e6f;  // pixels (or scroll amount), either sign
     static constexpr int kMaxScreenSide = 16384;
+    // A longer file is refused unread: hours of play at one event per frame take a few tens of
+    // megabytes.
+    static constexpr size_t kMaxFileBytes = size_t(128) << 20;
 
     struct Event {
         long frame;  // World::time.frameCount of the frame whose input phase applied it

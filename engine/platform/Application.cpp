@@ -206,7 +206,7 @@ const std::string& Application::DeviceId() {
     }
     const std::filesystem::path path = dataFolder_ / kDeviceIdFile;
     std::string text, error;
-    switch (AtomicFile::Read(path, text, error)) {
+    switch (AtomicFile::Read(path, kMaxDeviceIdBytes, text, error)) {
         case AtomicFile::ReadStatus::Ok: {
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
             if (ValidDeviceId(text)) {

@@ -15,6 +15,7 @@ namespace zel {
 class Application : public WorldModule {
 public:
     static constexpr const char* kDeviceIdFile = "device-id";
+    static constexpr size_t kMaxDeviceIdBytes = 4096;
 
     explicit Application(World& world);
     ~Application() override;

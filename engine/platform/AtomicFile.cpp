@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,16 +47,38 @@ void AtomicFile::RemoveStaleTemporaries(const std::filesystem::path& path) {
     }
 }
 
-AtomicFile::ReadStatus AtomicFile::Read(const std::filesystem::path& path, std::string& out,
-                                        std::string& error) {
+AtomicFile::ReadStatus AtomicFile::Read(const std::filesystem::path& path, size_t maxBytes,
+                                        std::string& out, std::string& error) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO without a writer does not hold the open; the type is checked on
+    // the descriptor itself, so nothing can be swapped in between the check and the read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT) return ReadStatus::Missing;
         error = Describe("cannot open", path, err);
         return err == EACCES || err == EPERM ? ReadStatus::Denied : ReadStatus::Failed;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = Describe("cannot read", path, errno);
+        ::close(fd);
+        return ReadStatus::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "cannot read " + path.string() + ": " +
+                (S_ISDIR(st.st_mode) ? "a folder" : "not a regular file");
+        ::close(fd);
+        return ReadStatus::Failed;
+    }
+    auto tooLarge = [&] {
+        error =
+            "cannot read " + path.string() + ": larger than " + std::to_string(maxBytes) + " bytes";
+        ::close(fd);
+        return ReadStatus::Failed;
+    };
+    if (static_cast<uintmax_t>(st.st_size) > maxBytes) return tooLarge();
+    out.reserve(static_cast<size_t>(st.st_size));
     char buf[4096];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -63,9 +86,15 @@ AtomicFile::ReadStatus AtomicFile::Read(const std::filesystem::path& path, std::
         if (n < 0) {
             error = Describe("cannot read", path, errno);
             ::close(fd);
+            out.clear();
             return ReadStatus::Failed;
         }
         if (n == 0) break;
+        // The file may grow while it is read.
+        if (out.size() + static_cast<size_t>(n) > maxBytes) {
+            out.clear();
+            return tooLarge();
+        }
         out.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);

@@ -1,5 +1,6 @@
-// Whole-file reads and crash-safe writes for small stored files (preferences, device id): the
-// new content goes to a temporary file that is synced and renamed over the old one.
+// Whole-file reads of outside files (preferences, replays, content) with a size limit, and
+// crash-safe writes for small stored files (preferences, device id): the new content goes to a
+// temporary file that is synced and renamed over the old one.
 #pragma once
 
 #include <filesystem>
@@ -12,8 +13,11 @@ class AtomicFile {
 public:
     // Denied: the file exists but this process may not read it (it is not damaged).
     enum class ReadStatus { Ok, Missing, Denied, Failed };
-    // Reads the whole file; on Denied or Failed, `error` says why.
-    static ReadStatus Read(const std::filesystem::path& path, std::string& out, std::string& error);
+    // Reads the whole file if it is a regular file of at most `maxBytes`; on Denied or Failed,
+    // `error` says why. Anything else (a folder, a FIFO, a device such as /dev/zero) is refused
+    // without being read, and a FIFO is opened without waiting for a writer.
+    static ReadStatus Read(const std::filesystem::path& path, size_t maxBytes, std::string& out,
+                           std::string& error);
     // Writes `text` to a temporary "<path>.tmp.<pid>.<n>" of its own (so two processes never
     // share one), fsyncs it, renames it over `path` and fsyncs the folder. On failure the old
     // file is untouched, the temporary is removed and `error` names the step.

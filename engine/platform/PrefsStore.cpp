@@ -147,7 +147,7 @@ PrefsStore::PrefsStore(std::filesystem::path folder) {
 void PrefsStore::Load() {
     AtomicFile::RemoveStaleTemporaries(path_);
     std::string bytes, error;
-    switch (AtomicFile::Read(path_, bytes, error)) {
+    switch (AtomicFile::Read(path_, kMaxFileBytes, bytes, error)) {
         case AtomicFile::ReadStatus::Missing:
             return;
         case AtomicFile::ReadStatus::Denied:
@@ -195,7 +195,8 @@ bool PrefsStore::SetAside(const std::string& bytes, bool haveBytes) {
         }
         std::string old, readError;
         if (haveBytes && std::filesystem::file_size(p, ec) == bytes.size() && !ec &&
-            AtomicFile::Read(p, old, readError) == AtomicFile::ReadStatus::Ok && old == bytes) {
+            AtomicFile::Read(p, kMaxFileBytes, old, readError) == AtomicFile::ReadStatus::Ok &&
+            old == bytes) {
             Log::Warning("preferences: the damaged file is already kept as " + p.string());
             return true;
         }

@@ -14,6 +14,8 @@ public:
     static constexpr const char* kFileName = "prefs.json";
     // Distinct damaged files kept aside at most; beyond that changes are no longer stored.
     static constexpr int kMaxAsideCopies = 100;
+    // A larger file is not ours (the stored values take a few hundred bytes): set aside unread.
+    static constexpr size_t kMaxFileBytes = size_t(8) << 20;
 
     // Loads the file in `folder` (created if missing). An empty folder keeps the values in
     // memory only.

@@ -1,12 +1,11 @@
 // Material values and material files.
 #include "engine/render/Material.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/render/Texture2D.h"
 #include "engine/run/World.h"
+#include "engine/scene/ContentFile.h"
 
 namespace zel {
 
@@ -125,14 +124,9 @@ std::shared_ptr<Material> AssetTraits<Material>::Load(World& w, const std::strin
         m->name = path;
         return m;
     }
-    std::ifstream in(w.ContentPath(path), std::ios::binary);
-    if (!in) {
-        error = "material file '" + path + "' not found";
-        return nullptr;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return Material::FromJson(w, ss.str(), path, error);
+    std::string text;
+    if (!ContentFile::Read(w.ContentPath(path), text, error)) return nullptr;
+    return Material::FromJson(w, text, path, error);
 }
 
 }  // namespace zel

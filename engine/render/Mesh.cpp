@@ -3,14 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/render/GpuDevice.h"
 #include "engine/render/MeshFile.h"
 #include "engine/render/Primitives.h"
 #include "engine/run/World.h"
+#include "engine/scene/ContentFile.h"
 
 namespace zel {
 
@@ -347,14 +346,9 @@ std::shared_ptr<Mesh> AssetTraits<Mesh>::Load(World& w, const std::string& path,
         return m;
     }
     if (path.rfind("procedural:", 0) == 0) return MeshFile::Generate(path.substr(11), error);
-    std::ifstream in(w.ContentPath(path), std::ios::binary);
-    if (!in) {
-        error = "mesh file '" + path + "' not found";
-        return nullptr;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return MeshFile::FromJson(ss.str(), path, error);
+    std::string text;
+    if (!ContentFile::Read(w.ContentPath(path), text, error)) return nullptr;
+    return MeshFile::FromJson(text, path, error);
 }
 
 }  // namespace zel

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/render/ShaderLibrary.h"
 #include "engine/run/World.h"
+#include "engine/scene/ContentFile.h"
 
 namespace zel {
 namespace {
@@ -108,11 +108,8 @@ bool ReadInclude(const std::string& shaderFile, const std::string& name, std::st
     if (rel.is_absolute())
         return err = "#include names a file beside the shader, not above it", false;
     std::filesystem::path p = std::filesystem::path(shaderFile).parent_path() / rel;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return err = "cannot read included file " + p.string(), false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
+    std::string why;
+    if (!ContentFile::Read(p, text, why)) return err = "cannot read included file: " + why, false;
     if (!text.empty() && text.back() != '\n') text += '\n';
     std::istringstream lines(text);
     std::string l, nested;

@@ -1,11 +1,9 @@
 // Shader headers and file lookup.
 #include "engine/render/ShaderLibrary.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/render/Shader.h"
 #include "engine/run/World.h"
+#include "engine/scene/ContentFile.h"
 
 namespace zel {
 namespace {
@@ -69,14 +67,12 @@ std::filesystem::path ShaderLibrary::PathOf(const std::string& n, const World* w
 
 std::shared_ptr<Shader> ShaderLibrary::LoadFile(const std::filesystem::path& file,
                                                 const std::string& name, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "shader '" + name + "' not found (no file " + file.string() + ")";
+    std::string text;
+    if (!ContentFile::Read(file, text, error)) {
+        error = "shader '" + name + "': " + error;
         return nullptr;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    auto sh = Shader::Parse(ss.str(), file.string(), error);
+    auto sh = Shader::Parse(text, file.string(), error);
     if (!sh) return nullptr;
     std::string expected = name;
     if (expected.size() > 5 && expected.compare(expected.size() - 5, 5, ".glsl") == 0) {

@@ -2,11 +2,11 @@
 #include "engine/scene/ContentFile.h"
 
 #include <cctype>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/run/World.h"
 
 namespace zel {
@@ -25,23 +25,23 @@ std::string ContentFile::DisplayPath(const std::filesystem::path& file) {
 
 bool ContentFile::Read(const std::filesystem::path& file, std::string& text, std::string& error) {
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        error = DisplayPath(file) + ": file not found";
-        return false;
-    }
     if (std::filesystem::is_directory(file, ec)) {
         error = DisplayPath(file) + ": expected a file, found a folder";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        error = DisplayPath(file) + ": cannot be read";
-        return false;
+    std::string why;
+    switch (AtomicFile::Read(file, kMaxFileBytes, text, why)) {
+        case AtomicFile::ReadStatus::Ok:
+            return true;
+        case AtomicFile::ReadStatus::Missing:
+            error = DisplayPath(file) + ": file not found";
+            return false;
+        case AtomicFile::ReadStatus::Denied:
+        case AtomicFile::ReadStatus::Failed:
+            break;
     }
-    text = ss.str();
-    return true;
+    error = DisplayPath(file) + ": refused (" + why + ")";
+    return false;
 }
 
 namespace {

@@ -19,10 +19,14 @@ public:
     // Names and JSON paths in messages are cut to this many bytes (the length is named).
     static constexpr size_t kMaxQuotedName = 64;
     static constexpr size_t kMaxMessagePath = 200;
+    // Every content file (scenes, templates, meshes, materials, shaders, sounds, fonts) is read
+    // whole; a larger one is refused unread.
+    static constexpr size_t kMaxFileBytes = size_t(32) << 20;
 
     // How a content file is named in messages: relative to the working folder when inside it.
     static std::string DisplayPath(const std::filesystem::path& file);
-    // Reads a whole file; false with "<file>: file not found" style messages.
+    // Reads a whole regular file of at most kMaxFileBytes; false with "<file>: file not found"
+    // style messages.
     static bool Read(const std::filesystem::path& file, std::string& text, std::string& error);
     // Parses JSON with comments; a syntax error names the line and column, a number out of
     // range and nesting past kMaxNesting the JSON path as well.

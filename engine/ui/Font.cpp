@@ -6,8 +6,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/scene/ContentFile.h"
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -80,14 +83,14 @@ Font::~Font() = default;
 
 std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error,
                                  const std::filesystem::path& cacheDir) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "font file '" + path + "' cannot be opened";
+    std::string bytes;
+    if (!ContentFile::Read(path, bytes, error)) {
+        error = "font file: " + error;
         return nullptr;
     }
     std::unique_ptr<Font> f(new Font());
     f->path_ = path;
-    f->ttf_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f->ttf_.assign(bytes.begin(), bytes.end());
     f->info_ = std::make_unique<Info>();
     const unsigned char* data = f->ttf_.data();
     int offset = f->ttf_.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(data, 0);
@@ -174,10 +177,14 @@ bool Font::Bake() {
 
 // A stored bake of the same font and settings; anything short, long or odd is baked anew.
 bool Font::ReadBake(const std::filesystem::path& file, uint64_t key) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    CacheHeader h{};
     constexpr size_t glyphCount = kRanges[0][1] + kRanges[1][1];
+    // The data folder is outside input too: a FIFO or a device there is not waited on.
+    std::string bytes, error;
+    if (AtomicFile::Read(file, sizeof(CacheHeader) + glyphCount * sizeof(Glyph) + 4096 * 4096,
+                         bytes, error) != AtomicFile::ReadStatus::Ok)
+        return false;
+    std::istringstream in(bytes);
+    CacheHeader h{};
     if (!in.read(reinterpret_cast<char*>(&h), sizeof h) ||
         std::memcmp(h.magic, kCacheMagic, sizeof h.magic) != 0 || h.key != key ||
         h.glyphs != glyphCount || h.width < 1 || h.height < 1 || h.width > 4096 || h.height > 4096)

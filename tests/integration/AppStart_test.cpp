@@ -121,6 +121,14 @@ TEST(AppStart, ReplayStartsFromItsRecordedPrefsAndBotRunsLeaveThePlayersDataAlon
         ASSERT_EQ(play.code, 0) << extra << "\n" << play.output;
         EXPECT_EQ(hashOf(play.output), hashOf(rec.output)) << extra << "\n" << play.output;
     }
+    // A replay recorded again plays back the same.
+    const fs::path again = home.path() / "again.replay";
+    zel::test::ProcessResult copy = zel::test::RunCommand(
+        env + "--replay '" + replay.string() + "' --record '" + again.string() + "' 2>&1");
+    ASSERT_EQ(copy.code, 0) << copy.output;
+    zel::test::ProcessResult second =
+        zel::test::RunCommand(env + "--replay '" + again.string() + "' --state-hash 2>&1");
+    EXPECT_EQ(hashOf(second.output), hashOf(rec.output)) << second.output;
     EXPECT_EQ(storedLevel(data), 23);
     // The private folders are gone with their runs; only the recording is left.
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
