@@ -11,11 +11,13 @@
 #include <string>
 
 #include "engine/platform/Host.h"
+#include "engine/platform/Screen.h"
 #include "engine/run/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/UiModule.h"
 
 namespace zel::host {
 namespace {
@@ -76,7 +78,10 @@ void Tick() {
     loop->wasHidden = false;
     loop->last = now;
     FitCanvas();
-    if (!loop->frame(static_cast<float>(seconds))) {
+    const bool more = loop->frame(static_cast<float>(seconds));
+    // A benchmark on the page collects how long each frame's work took.
+    EM_ASM({ if (Module['frameTimes']) Module['frameTimes'].push($0); }, emscripten_get_now() - now);
+    if (!more) {
         emscripten_cancel_main_loop();
         loop->done();
         EM_ASM({
@@ -133,6 +138,30 @@ void FilesWritten() {
     EM_ASM({
         if (Module['persistFiles']) Module['persistFiles']();
     });
+}
+
+// Where on the page (CSS pixels from the top left) the centre of the interface element of that
+// name is drawn now, as "[x,y]"; null when it is not shown.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zel_screen_point(const char* name) {
+    static std::string out;
+    World* world = World::CurrentOrNull();
+    double cssW = 0, cssH = 0;
+    if (!world || !name || Screen::width() <= 0 || Screen::height() <= 0 ||
+        emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS)
+        return nullptr;
+    auto& ui = world->Module<UiModule>();
+    ui.Collect();
+    for (const auto& item : ui.items()) {
+        if (item.component->gameObject().name != name) continue;
+        Vec2 c = (item.rect.ScreenMin() + item.rect.ScreenMax()) * 0.5f;
+        double x = c.x * cssW / Screen::width();
+        double y = (Screen::height() - c.y) * cssH / Screen::height();
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "[%.1f,%.1f]", x, y);
+        out = buf;
+        return out.c_str();
+    }
+    return nullptr;
 }
 
 }  // namespace zel::host
