@@ -23,6 +23,8 @@
   if (query.has('seed')) args.push('--seed', query.get('seed'));
   if (query.has('frames')) args.push('--frames', query.get('frames'));
   if (query.has('hash')) args.push('--state-hash');
+  // ?pixelratio=1 draws fewer pixels than the screen has, for a slow GPU.
+  const pixelRatio = Number(query.get('pixelratio')) || 0;
   let replayUrl = null;
   if (query.has('replay')) {
     // Only a file of this site: the address is outside input.
@@ -110,6 +112,7 @@
   window.Module = {
     canvas,
     arguments: args,
+    pixelRatio,
     print: (t) => printed(t, false),
     printErr: (t) => printed(t, true),
     setStatus(text) {

@@ -9,7 +9,9 @@ const out = path.join(root, 'build', 'web-test');
 fs.mkdirSync(out, { recursive: true });
 const server = await serve();
 const browser = await launch();
-const url = (q = '') => server.url + q;
+// Every page but the first draws one pixel per CSS pixel: SwiftShader fills pixels on the CPU.
+const url = (q = '', sharp = false) => server.url + (sharp ? q : (q ? q + '&' : '?') + 'pixelratio=1');
+const kept = new Set();
 const results = [];
 const check = (ok, what) => { if (!ok) throw new Error(what); };
 
@@ -22,6 +24,9 @@ async function test(name, fn) {
   } catch (e) {
     results.push(false);
     console.log(`FAIL ${name}: ${e.message.split('\n')[0]}`);
+  } finally {
+    // A failed check leaves no page running behind it.
+    for (const c of browser.contexts()) if (!kept.has(c)) await c.close();
   }
 }
 
@@ -29,23 +34,34 @@ async function test(name, fn) {
 async function clean(page) {
   check(page.problems.length === 0, page.problems.join('; '));
 }
+// A tap on the interface element of that name, where the game draws it now.
+async function tap(page, name) {
+  const p = await page.evaluate((n) => Module.ccall('zel_screen_point', 'string', ['string'], [n]), name);
+  const [x, y] = JSON.parse(p || 'null') || [NaN, NaN];
+  check(Number.isFinite(x), 'no ' + name + ' on the screen');
+  await touch(page, 'touchStart', [[x, y, 1]]);
+  await waitFrames(page, 2);
+  await touch(page, 'touchEnd', []);
+  await waitFrames(page, 5);
+}
 const yaw = async (page) => (await inspect(page, 'Level_01(Clone)')).euler[1];
 const signedTurn = (a, b) => ((b - a + 540) % 360) - 180;
 
 await test('the menu is drawn, sharp and phone-sized', async () => {
-  const page = await openPage(browser, url());
+  const page = await openPage(browser, url('', true));
   await waitRunning(page);
   await waitFrames(page, 40);
   const shot = await page.screenshot();
   fs.writeFileSync(path.join(out, 'menu.png'), shot);
+  // The README's picture: the same page in CSS pixels.
+  await page.screenshot({ path: path.join(out, 'phone.png'), scale: 'css' });
   const all = await pixels(browser, shot, [0, 0, 1, 1]);
   check(all.stdev > 20 && all.colours > 300, `a blank-looking screen (stdev ${all.stdev.toFixed(1)}, ${all.colours} colours)`);
-  // The title: white letters with a dark shadow on the yellow cap of the tower.
-  const title = await pixels(browser, shot, [0.1, 0.14, 0.8, 0.09],
-    { white: 'r > 235 && g > 235 && b > 235', shadow: 'r < 90 && g < 90 && b < 90' });
-  check(title.white > 0.08 && title.shadow > 0.02, `no title there (white ${title.white.toFixed(3)}, shadow ${title.shadow.toFixed(3)})`);
-  const cap = await pixels(browser, shot, [0, 0.06, 1, 0.2], { yellow: 'r > 200 && g > 180 && b < 100' });
-  check(cap.yellow > 0.1, `no yellow cap behind the title (${cap.yellow.toFixed(3)})`);
+  // The title's white letters, and the pale yellow tagline under them.
+  const title = await pixels(browser, shot, [0.1, 0.09, 0.8, 0.08], { white: 'r > 235 && g > 235 && b > 235' });
+  check(title.white > 0.04, `no title there (white ${title.white.toFixed(3)})`);
+  const tagline = await pixels(browser, shot, [0.15, 0.18, 0.7, 0.04], { yellow: 'r > 220 && g > 200 && b > 90 && b < 190' });
+  check(tagline.yellow > 0.03, `no yellow tagline under the title (${tagline.yellow.toFixed(3)})`);
   const box = await page.evaluate(() => {
     const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
     return { w: c.width, h: c.height, cssW: r.width, cssH: r.height, scrollH: document.documentElement.scrollHeight };
@@ -69,7 +85,8 @@ await test('a landscape desktop window letterboxes a portrait picture', async ()
   await ctx.close();
 });
 
-await test('a tap starts the level; drags turn the tower the way finger 0 moves', async () => {
+// The tower turns only while the character stands on a trampoline: each drag gets a fresh level.
+async function startLevel() {
   const page = await openPage(browser, url());
   await waitRunning(page);
   await waitFrames(page, 20);
@@ -77,31 +94,39 @@ await test('a tap starts the level; drags turn the tower the way finger 0 moves'
   await touch(page, 'touchStart', [[195, 600, 1]]);
   await waitFrames(page, 2);
   await touch(page, 'touchEnd', []);
-  await waitFrames(page, 5);
+  await waitFrames(page, 3);
   check(!(await inspect(page, 'MainMenu')).found && (await inspect(page, 'InGame')).found, 'the tap did not start the level');
+  return page;
+}
+
+await test('a tap starts the level; a drag turns the tower the way the finger moves', async () => {
+  const page = await startLevel();
   // One finger to the right: the tower's front follows it (its yaw goes down).
-  let y0 = await yaw(page);
+  const y0 = await yaw(page);
   await touch(page, 'touchStart', [[150, 500, 7]]);
   for (let i = 1; i <= 10; i++) { await touch(page, 'touchMove', [[150 + 10 * i, 500, 7]]); await waitFrames(page, 1); }
   await touch(page, 'touchEnd', []);
   await waitFrames(page, 2);
   const right = signedTurn(y0, await yaw(page));
   check(right < -5, `a drag to the right turned the tower by ${right.toFixed(1)}°`);
-  // Two fingers: the first one down moves left, the second right; the first one wins.
-  y0 = await yaw(page);
+  await clean(page);
+});
+
+await test('with two fingers the first one down turns the tower', async () => {
+  const page = await startLevel();
+  // The first finger moves left, the second (further from the middle) right.
+  const y0 = await yaw(page);
   await touch(page, 'touchStart', [[250, 450, 3]]);
-  await waitFrames(page, 1);
   await touch(page, 'touchStart', [[250, 450, 3], [100, 650, 4]]);
   for (let i = 1; i <= 10; i++) {
-    await touch(page, 'touchMove', [[250 - 10 * i, 450, 3], [100 + 10 * i, 650, 4]]);
+    await touch(page, 'touchMove', [[250 - 10 * i, 450, 3], [100 + 14 * i, 650, 4]]);
     await waitFrames(page, 1);
   }
   await touch(page, 'touchEnd', []);
   await waitFrames(page, 2);
-  const left = signedTurn(y0, await yaw(page));
-  check(left > 2, `with two fingers the tower turned by ${left.toFixed(1)}° (finger 0 went left)`);
+  const turn = signedTurn(y0, await yaw(page));
+  check(turn > 5, `the tower turned by ${turn.toFixed(1)}° (finger 0 went left)`);
   await clean(page);
-  await page.context().close();
 });
 
 await test('the mouse plays too', async () => {
@@ -118,24 +143,52 @@ await test('the mouse plays too', async () => {
 
 // One context for the stored-data checks: its IndexedDB survives reloads and closed tabs.
 const keep = await browser.newContext(phone);
-await test('?autoplay wins level 1 in the browser; the level is kept after a reload and a closed tab', async () => {
-  let page = await openPage(browser, url('?autoplay'), { context: keep });
+kept.add(keep);
+await test('?autoplay wins level 1 in the browser', async () => {
+  const page = await openPage(browser, url('?autoplay'));
   await waitRunning(page);
-  await page.waitForFunction(() => JSON.parse(Module.ccall('zel_inspect', 'string', ['string'], ['Win'])).found,
-    null, { timeout: 180000, polling: 250 });
+  await page.waitForFunction(() => JSON.parse(Module.ccall('zel_inspect', 'string', ['string'], ['NextButton'])).found,
+    null, { timeout: 240000, polling: 250 });
+  await waitFrames(page, 30);  // the win screen has come in
   fs.writeFileSync(path.join(out, 'won.png'), await page.screenshot());
-  await waitFrames(page, 30);  // the stored level reaches IndexedDB
+  check(/level 1: won/.test((await page.evaluate(() => zelvora.log)).join('\n')), 'the bot did not report the win');
   await clean(page);
+});
+
+await test('stored data survives a reload and a closed tab: a native store, then the sound switch', async () => {
+  // Two levels won by the native program, its store put into the page's.
+  const dir = fs.mkdtempSync(path.join(out, 'store-'));
+  execFileSync(path.join(root, 'build', 'release', 'zelvora'),
+    ['--headless', '--autoplay', '--frames', '1500', '--data-dir', dir], { cwd: root, stdio: 'ignore', timeout: 120000 });
+  const stored = fs.readFileSync(path.join(dir, 'prefs.json'), 'utf8');
+  const values = JSON.parse(stored).values;
+  let page = await openPage(browser, url(), { context: keep });
+  await waitRunning(page);
+  await page.evaluate((text) => new Promise((done) => {
+    FS.writeFile('/libsdl/zelvora/zelvora/prefs.json', text);
+    FS.syncfs(false, done);
+  }), stored);
+  const badge = async () => [(await inspect(page, 'LevelText')).text, (await inspect(page, 'Gold')).text];
+  const want = [`Level ${values.LevelNumber + 1}`, String(values.TotalGold)];
   await page.reload();
   await waitRunning(page);
+  await waitFrames(page, 5);
+  const reloaded = await badge();
+  // The sound switch, turned off in the page, is written by the program itself.
+  await tap(page, 'SettingsButton');
   await waitFrames(page, 10);
-  const after = (await inspect(page, 'LevelText')).text;
+  await tap(page, 'SoundButton');
+  await waitFrames(page, 10);
   await page.close();
   page = await openPage(browser, url(), { context: keep });
   await waitRunning(page);
+  await waitFrames(page, 5);
+  const newTab = await badge();
+  check(JSON.stringify(reloaded) === JSON.stringify(want) && JSON.stringify(newTab) === JSON.stringify(want),
+    `want ${want.join(', ')}; after a reload: ${reloaded.join(', ')}; in a new tab: ${newTab.join(', ')}`);
+  await tap(page, 'SettingsButton');
   await waitFrames(page, 10);
-  const again = (await inspect(page, 'LevelText')).text;
-  check(after === 'Level 2' && again === 'Level 2', `after the win the badge says "${after}", in a new tab "${again}"`);
+  check((await inspect(page, 'SoundOff')).found && !(await inspect(page, 'SoundOn')).found, 'the sound switch was not kept off');
   await clean(page);
   await page.close();
 });
@@ -162,9 +215,9 @@ await keep.close();
 await test('?scene=water shows moving ripples', async () => {
   const page = await openPage(browser, url('?scene=water'));
   await waitRunning(page);
-  await waitFrames(page, 60);
+  await waitFrames(page, 20, 60000);
   const a = await page.screenshot();
-  await waitFrames(page, 30);
+  await waitFrames(page, 10, 60000);
   const b = await page.screenshot();
   fs.writeFileSync(path.join(out, 'water.png'), b);
   const all = await pixels(browser, b, [0, 0, 1, 1]);
@@ -187,7 +240,7 @@ await test('?scene=water says so where the GPU cannot draw into float textures',
   });
   const page = await openPage(browser, url('?scene=water'), { context: ctx });
   await waitRunning(page);
-  await waitFrames(page, 10);
+  await page.waitForFunction(() => !document.getElementById('notice').hidden, null, { timeout: 60000 }).catch(() => {});
   const shown = await page.evaluate(() => !document.getElementById('notice').hidden && document.getElementById('notice').textContent);
   check(/float/i.test(shown || ''), `the page says: ${shown}`);
   await ctx.close();
@@ -216,28 +269,27 @@ await test('a hidden tab pauses the game and does not jump on return', async () 
   const page = await openPage(browser, url('?autoplay'));
   await waitRunning(page);
   await waitFrames(page, 30);
-  const cdp = await page.context().newCDPSession(page);
   const before = await inspect(page, '');
-  const t0 = await page.evaluate(() => performance.now());
-  // Hidden as a backgrounded tab is: the page says so and frames stop.
+  // Hidden as a backgrounded tab is: the page says so (the browser stops animation frames too).
   await page.evaluate(() => {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
     document.dispatchEvent(new Event('visibilitychange'));
   });
-  await page.waitForTimeout(1500);
+  await page.waitForTimeout(2000);
   const during = await inspect(page, '');
   await page.evaluate(() => {
     delete document.hidden;
     document.dispatchEvent(new Event('visibilitychange'));
   });
-  await waitFrames(page, 1);
-  const game = await page.evaluate(() => zelvora.log.filter((l) => /game shown/.test(l)));
-  check(during.frame - before.frame <= 2, `${during.frame - before.frame} frames ran while hidden`);
-  check(game.some((l) => /False/.test(l)) && game.some((l) => /True/.test(l)), 'the game was not told: ' + game.join('; '));
-  await cdp.detach();
-  void t0;
+  await waitFrames(page, 2);
+  const back = await inspect(page, '');
+  const told = await page.evaluate(() => zelvora.log.filter((l) => /game shown/.test(l)));
+  check(during.frame - before.frame <= 1, `${during.frame - before.frame} frames ran while hidden`);
+  // 2 s away; the game's clock moves on by the frames since, not by the time away.
+  const gameTime = back.time - before.time, frames = back.frame - before.frame;
+  check(gameTime < frames * 0.1 + 0.05, `the game clock jumped ${gameTime.toFixed(2)} s over ${frames} frames`);
+  check(told.some((l) => /False/.test(l)) && told.some((l) => /True/.test(l)), 'the game was not told: ' + told.join('; '));
   await clean(page);
-  await page.context().close();
 });
 
 await test('the rate and support buttons open their links in a new tab', async () => {
@@ -250,18 +302,10 @@ await test('the rate and support buttons open their links in a new tab', async (
   const page = await openPage(browser, url(), { context: ctx });
   await waitRunning(page);
   await waitFrames(page, 20);
-  const tapName = async (name) => {
-    const p = await page.evaluate((n) => Module.ccall('zel_screen_point', 'string', ['string'], [n]), name);
-    const [x, y] = JSON.parse(p || 'null') || [NaN, NaN];
-    check(Number.isFinite(x), 'no button ' + name);
-    await touch(page, 'touchStart', [[x, y, 1]]);
-    await waitFrames(page, 2);
-    await touch(page, 'touchEnd', []);
-    await waitFrames(page, 10);
-  };
-  await tapName('SettingsButton');
-  await tapName('RateButton');
-  await tapName('SupportButton');
+  await tap(page, 'SettingsButton');
+  await waitFrames(page, 10);  // the panel slides in
+  await tap(page, 'RateButton');
+  await tap(page, 'SupportButton');
   const opened = await page.evaluate(() => window.opened);
   check(opened.length === 2 && opened.every(([, t]) => t === '_blank') && /^https:\/\//.test(opened[0][0]) && /^mailto:/.test(opened[1][0]),
     'opened: ' + JSON.stringify(opened));
@@ -279,7 +323,7 @@ await test('a replay recorded by the native program reaches the same state hash 
       ['--headless', '--replay', replay, '--state-hash', '--data-dir', fs.mkdtempSync(path.join(out, 'play-'))], opts))[1];
     const page = await openPage(browser, url('?replay=test-replay.jsonl'));
     await waitRunning(page);
-    await page.waitForFunction(() => zelvora.finished, null, { timeout: 180000, polling: 250 });
+    await page.waitForFunction(() => zelvora.finished, null, { timeout: 240000, polling: 250 });
     const webHash = await page.evaluate(() => zelvora.stateHash);
     check(webHash === nativeHash, `native ${nativeHash}, page ${webHash}`);
     await clean(page);

@@ -47,7 +47,10 @@ void FitCanvas() {
     if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS ||
         cssW < 1 || cssH < 1)
         return;
+    // The page may ask for fewer pixels (a slow GPU): Module.pixelRatio, within the cap.
+    double asked = EM_ASM_DOUBLE({ return Module['pixelRatio'] || 0; });
     double ratio = std::min(emscripten_get_device_pixel_ratio(), kMaxPixelRatio);
+    if (asked > 0) ratio = std::clamp(asked, 0.25, ratio);
     int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
     int ww = 0, wh = 0;
@@ -117,15 +120,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zel_inspect(const char* name) {
     GameObject* o = world->scene().Find(name ? name : "");
     char buf[512];
     if (!o) {
-        std::snprintf(buf, sizeof buf, "{\"frame\":%ld,\"found\":false}", world->time.frameCount);
+        std::snprintf(buf, sizeof buf, "{\"frame\":%ld,\"time\":%.4f,\"found\":false}",
+                      world->time.frameCount, world->time.unscaledTime);
         out = buf;
         return out.c_str();
     }
     Vec3 p = o->transform().position(), e = o->transform().eulerAngles();
     std::snprintf(buf, sizeof buf,
-                  "{\"frame\":%ld,\"found\":true,\"position\":[%.4f,%.4f,%.4f],"
+                  "{\"frame\":%ld,\"time\":%.4f,\"found\":true,\"position\":[%.4f,%.4f,%.4f],"
                   "\"euler\":[%.4f,%.4f,%.4f],\"text\":\"",
-                  world->time.frameCount, p.x, p.y, p.z, e.x, e.y, e.z);
+                  world->time.frameCount, world->time.unscaledTime, p.x, p.y, p.z, e.x, e.y, e.z);
     out = buf;
     if (auto* label = o->GetComponent<Label>())
         for (char c : label->text)
