@@ -39,11 +39,11 @@ constexpr int kFallbackFrames = 120;
 enum ExitCode { kOk = 0, kBadContent = 1, kBadFlags = 2, kNoDisplay = 3 };
 
 // Ctrl+C ends the run after the frame under way, so a recording is still saved and the state
-// hash printed; a second one ends the program at once.
+// hash printed. Every SIGINT only asks again: senders such as timeout(1) signal the process and
+// its group, so one request can arrive twice.
 volatile std::sig_atomic_t gInterrupted = 0;
 extern "C" void OnInterrupt(int) {
     gInterrupted = 1;
-    std::signal(SIGINT, SIG_DFL);
 }
 
 // A data folder of its own for a run that must leave the player's progress alone (the bot, a

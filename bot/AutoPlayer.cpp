@@ -176,12 +176,13 @@ float AutoPlayer::ChooseTurn(Player& p, Tower& t) {
     const Vec3 P = p.rb->transform().position();
     const float vy = p.rb->velocity().y;
     CollectShapes(t, axis);
-    if (!ShapeOf(p.rb->gameObject(), axis, false, playerShape_)) {
+    if (!ShapeOf(PartsOf(playerParts_, p.rb->gameObject()), axis, false, playerShape_)) {
         playerShape_.yMin = P.y;
         playerShape_.yMax = P.y + 1.0f;
         playerShape_.halfWidth = 5.0f;
     }
-    if (p.isRagdoll && p.charRagdoll) ShapeOf(*p.charRagdoll, axis, false, playerShape_);
+    if (p.isRagdoll && p.charRagdoll)
+        ShapeOf(PartsOf(ragdollParts_, *p.charRagdoll), axis, false, playerShape_);
     const float column = AngleAround(axis, P);
     const float feet = playerShape_.yMin;
 
@@ -263,38 +264,53 @@ float AutoPlayer::ChooseTurn(Player& p, Tower& t) {
     return std::clamp(best, -maxTurn, maxTurn);
 }
 
+const std::vector<AutoPlayer::Part>& AutoPlayer::PartsOf(Parts& cache, GameObject& go) {
+    if (cache.owner.get() == &go) return cache.parts;
+    cache.owner = Ref<GameObject>(&go);
+    cache.parts.clear();
+    // Inactive ones too: a part switched on later counts from then on.
+    std::vector<Collider*> colliders;
+    go.GetComponentsInChildren<Collider>(colliders, true);
+    for (Collider* c : colliders)
+        cache.parts.push_back({Ref<Collider>(c), dynamic_cast<BoxCollider*>(c) != nullptr,
+                               c->gameObject().GetComponent<StunCollider>() != nullptr});
+    return cache.parts;
+}
+
 void AutoPlayer::CollectShapes(Tower& t, const Vec3& axis) {
     shapes_.clear();
-    for (const Ref<Trampoline>& tr : t.trampolines) {
-        Trampoline* tramp = tr.get();
+    trampolineParts_.resize(t.trampolines.size());
+    obstacleParts_.resize(t.obstacles.size());
+    for (size_t i = 0; i < t.trampolines.size(); ++i) {
+        Trampoline* tramp = t.trampolines[i].get();
         if (!tramp || !tramp->gameObject().activeInHierarchy()) continue;
         Shape s;
-        if (!ShapeOf(tramp->gameObject(), axis, true, s)) continue;
+        if (!ShapeOf(PartsOf(trampolineParts_[i], tramp->gameObject()), axis, true, s)) continue;
         s.trampoline = tramp;
         GameObject* body = tramp->body.get();
         s.top = body ? body->transform().position().y : s.yMax;
         if (body) s.angle = AngleAround(axis, body->transform().position());
         shapes_.push_back(s);
     }
-    for (const Ref<Obstacle>& ob : t.obstacles) {
-        Obstacle* o = ob.get();
+    for (size_t i = 0; i < t.obstacles.size(); ++i) {
+        Obstacle* o = t.obstacles[i].get();
         if (!o || !o->gameObject().activeInHierarchy()) continue;
         Shape s;
-        if (ShapeOf(o->gameObject(), axis, true, s)) shapes_.push_back(s);
+        if (ShapeOf(PartsOf(obstacleParts_[i], o->gameObject()), axis, true, s))
+            shapes_.push_back(s);
     }
 }
 
-bool AutoPlayer::ShapeOf(GameObject& go, const Vec3& axis, bool stunOnly, Shape& out) const {
-    static thread_local std::vector<Collider*> colliders;
-    colliders.clear();
-    go.GetComponentsInChildren<Collider>(colliders);
+bool AutoPlayer::ShapeOf(const std::vector<Part>& parts, const Vec3& axis, bool stunOnly,
+                         Shape& out) const {
     bool any = false;
     float lo = 0, hi = 0, base = 0;
-    for (Collider* c : colliders) {
-        if (!c->enabled()) continue;
+    for (const Part& part : parts) {
+        Collider* c = part.collider.get();
+        if (!c || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
         // On the tower only what stuns is in the way; landing on a trampoline that was not the
         // aim is harmless.
-        if (stunOnly && !c->gameObject().GetComponent<StunCollider>()) continue;
+        if (stunOnly && !part.stun) continue;
         const Bounds b = c->bounds();
         // The angle from where the collider is now (the bounds lag a physics step behind a
         // turning tower); its width across the line of sight from the axis from its own box
@@ -302,8 +318,8 @@ bool AutoPlayer::ShapeOf(GameObject& go, const Vec3& axis, bool stunOnly, Shape&
         const Vec3 centre = c->transform().TransformPoint(c->center);
         const float radius = std::max(std::hypot(centre.x - axis.x, centre.z - axis.z), 0.01f);
         float across = std::max(b.Extents().x, b.Extents().z);
-        if (auto* box = dynamic_cast<BoxCollider*>(c))
-            across = 0.5f * box->size.x * c->transform().lossyScale().x;
+        if (part.box)
+            across = 0.5f * static_cast<BoxCollider*>(c)->size.x * c->transform().lossyScale().x;
         const float half = std::atan2(across, radius) * 180.0f / math::kPi;
         const float a = AngleAround(axis, centre);
         if (!any) {

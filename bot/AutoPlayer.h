@@ -77,10 +77,23 @@ private:
     void Drag(float dx);
     void Lift();
 
+    // The colliders under an object, read once per object (when the tower is built, when the
+    // character or its ragdoll is new) instead of searched for every frame.
+    struct Part {
+        Ref<Collider> collider;
+        bool box = false;   // a BoxCollider: its width is the box's
+        bool stun = false;  // on an object with a StunCollider
+    };
+    struct Parts {
+        Ref<GameObject> owner;
+        std::vector<Part> parts;
+    };
+    static const std::vector<Part>& PartsOf(Parts& cache, GameObject& go);
+
     void CollectShapes(Tower& t, const Vec3& axis);
-    // The angular span and height span of the colliders under `go` (only those that stun, when
-    // `stunOnly`); false when it has none.
-    bool ShapeOf(GameObject& go, const Vec3& axis, bool stunOnly, Shape& out) const;
+    // The angular span and height span of the colliders (only those that stun, when
+    // `stunOnly`); false when none is on.
+    bool ShapeOf(const std::vector<Part>& parts, const Vec3& axis, bool stunOnly, Shape& out) const;
     float ChooseTurn(Player& p, Tower& t);
 
     Phase phase_ = Phase::Menu;
@@ -104,6 +117,8 @@ private:
         bool now;       // level with the character already: it must not be swept through it
     };
 
+    std::vector<Parts> trampolineParts_, obstacleParts_;  // by index in the tower's lists
+    Parts playerParts_, ragdollParts_;
     std::vector<Shape> shapes_;  // reused every frame
     std::vector<DangerInfo> dangers_;
     Shape playerShape_;

@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Writes the level towers to content/templates/levels/ (Level_01.json ... Level_20.json).
+"""Writes the level towers to content/templates/levels/ (Level_01.json ... Level_50.json).
 
 Each level is one tower template in the layout of content/templates/Tower.json, made from a seed
 and a difficulty value in [0, 1]:
 
-- difficulty 0 teaches itself: few trampolines, generous gaps, small turns, no obstacles;
+- difficulty 0 teaches itself: generous gaps, small turns, no obstacles;
+- the first levels are spirals whose trampolines lie all round the tower, so that the way down
+  from the start passes over one of them at whatever angle the player drops: a level cannot be
+  won by turning the tower away and falling through the gaps without a landing;
 - harder levels stand taller, turn further between trampolines, and add spiked bars between
   trampolines (off the line the player falls along, so it has to aim) and beside them;
 - a few levels are laid out by hand in design mode (a spiral and two zig-zags), written as copies
   of the trampoline and obstacle templates under the tower's design-time parents.
 
 Run
-    tools/gen_levels.py                      # the twenty levels of the game
+    tools/gen_levels.py                      # the fifty levels of the game
     tools/gen_levels.py --seed 7 --difficulty 0.5 [--design spiral] --out FILE
 and commit the files. The same seed and difficulty always give the same tower.
 """
@@ -26,7 +29,10 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
-COUNT = 20
+COUNT = 50
+# Levels (from 1) laid out as covering spirals, and the first one with bars.
+COVERED = 5
+FIRST_BARS = 4
 
 RADIUS = 2.0          # the column's radius: trampolines and obstacles mount on its surface
 START_ANGLE = 180.0   # the first trampoline faces the camera
@@ -45,10 +51,14 @@ BAR_CLEAR = OBSTACLE_HALF + PLAYER_HALF + 8
 # Least angle between a trampoline and those less than 7.5 above it, other than the one the
 # player comes from.
 ABOVE_CLEAR = TRAMPOLINE_HALF * 2 + PLAYER_HALF + 8
+# How far round the tower, in degrees either side of a trampoline's line, a straight drop lands on
+# it: the jump trigger's half width (0.85) and the player's radius (0.3) at the line's radius.
+CATCH = math.degrees(math.atan2(0.85 + 0.3, RADIUS + 1.1))
 # Levels whose first draw played badly, and how many times each was drawn again.
-REROLL = {16: 1, 18: 1, 20: 2}
+REROLL = {20: 1, 35: 1, 39: 1}
 # Design levels: level number (from 1) -> layout.
-DESIGN = {8: "spiral", 14: "zigzag", 19: "zigzag-tight"}
+DESIGN = {8: "spiral", 14: "zigzag", 19: "zigzag-tight", 27: "zigzag", 36: "zigzag-tight",
+          45: "zigzag-tight"}
 
 
 def strip_comments(text):
@@ -96,12 +106,53 @@ def rel(a, b):
 
 # --- the placements ---------------------------------------------------------------------------
 
-def plan(seed, difficulty, design=None):
-    """Trampoline and obstacle placements as (height, angle) lists, first trampoline on top."""
+def plan(seed, difficulty, design=None, covered=False, bars=None):
+    """Trampoline and obstacle placements as (height, angle) lists, first trampoline on top.
+    `covered` lays the trampolines as a spiral all round the tower (see covers()); `bars`
+    forces obstacles on or off whatever the difficulty."""
     rng = random.Random(seed)
     d = max(0.0, min(1.0, difficulty))
     if design:
         return plan_design(rng, d, design)
+    if covered:
+        tramps = plan_covered(rng, d)
+        n = len(tramps)
+    else:
+        tramps, n = plan_random(rng, d)
+    obstacles = plan_bars(rng, d, tramps, n, d >= 0.1 if bars is None else bars)
+    return [(r1(h), r1(a)) for h, a in tramps], [(r1(h), r1(a)) for h, a in obstacles]
+
+
+def plan_covered(rng, d):
+    """A spiral turning one way by steps no wider than a straight drop is caught across, far
+    enough round that the trampolines below the first lie all round the tower."""
+    span = 360.0 - 2 * CATCH  # from just past the first trampoline round to just before it
+    steps = math.ceil(span / (2 * CATCH - 0.5))
+    step = span / steps
+    n = steps + 1
+    sign = rng.choice((-1, 1))
+    gap = 3.0 - 0.2 * d
+    height = FIRST_CLEARANCE + gap * (n - 1)
+    tramps = [(height - gap * k, wrap(START_ANGLE + sign * step * k)) for k in range(n)]
+    assert covers(tramps), "the spiral leaves a way down past its trampolines"
+    return tramps
+
+
+def covers(tramps):
+    """Whether every straight drop from the first trampoline, at any angle but onto the first
+    trampoline itself, passes over one of those below it."""
+    below = [a for _, a in tramps[1:]]
+    start = tramps[0][1]
+    for tenth in range(3600):
+        a = tenth / 10.0
+        if abs(rel(a, start)) <= CATCH:
+            continue
+        if not any(abs(rel(a, b)) <= CATCH for b in below):
+            return False
+    return True
+
+
+def plan_random(rng, d):
     n = round(5 + 15 * d ** 1.1)
     gaps = [3.0 if d < 0.05 else r1(rng.uniform(2.9 - 0.7 * d, 3.1 - 0.5 * d)) for _ in range(n - 1)]
     height = FIRST_CLEARANCE + sum(gaps)
@@ -119,6 +170,10 @@ def plan(seed, difficulty, design=None):
                 break
         angle = a
         tramps.append((height, angle))
+    return tramps, n
+
+
+def plan_bars(rng, d, tramps, n, bars):
     obstacles = []
 
     def place(h, angles):
@@ -130,7 +185,7 @@ def plan(seed, difficulty, design=None):
                 return o
         return None
 
-    if d >= 0.1:
+    if bars:
         # Between two trampolines, off the line to the lower one; closer to it as levels harden.
         between = round((n - 1) * (0.2 + 0.55 * d))
         near = OBSTACLE_HALF + PLAYER_HALF + 12 + 45 * (1 - d)
@@ -151,8 +206,7 @@ def plan(seed, difficulty, design=None):
                        for _ in range(12)])
             if o:
                 obstacles.append(o)
-    obstacles = [o for o in obstacles if clear_of(o, tramps)]
-    return [(r1(h), r1(a)) for h, a in tramps], [(r1(h), r1(a)) for h, a in obstacles]
+    return [o for o in obstacles if clear_of(o, tramps)]
 
 
 def passable(obstacle, tramps):
@@ -307,11 +361,15 @@ def dump(name, header, obj):
 
 
 def level(number):
-    """The game's level `number` (from 1): its seed, difficulty and layout."""
-    d = (number - 1) / (COUNT - 1)
-    # A gentle start, then a steady climb: the first three levels stay easy.
-    d = d ** 1.25
-    return 1000 + number + 100 * REROLL.get(number, 0), d, DESIGN.get(number)
+    """The game's level `number` (from 1): its seed, difficulty, layout, whether it is a covering
+    spiral and whether it has bars."""
+    # A gentle start, then a steady climb all the way to the last level.
+    if number <= COVERED:
+        d = 0.1 * (number - 1) / COVERED
+    else:
+        d = 0.1 + 0.9 * ((number - COVERED) / (COUNT - COVERED)) ** 0.9
+    return (1000 + number + 100 * REROLL.get(number, 0), d, DESIGN.get(number),
+            number <= COVERED, number >= FIRST_BARS)
 
 
 def main(argv):
@@ -332,10 +390,11 @@ def main(argv):
     out = Path(a.out) if a.out else CONTENT / "templates" / "levels"
     out.mkdir(parents=True, exist_ok=True)
     for number in range(1, COUNT + 1):
-        seed, d, design = level(number)
-        t, o = plan(seed, d, design)
+        seed, d, design, covered, bars = level(number)
+        t, o = plan(seed, d, design, covered, bars)
         header = ["Level %d of %d, written by tools/gen_levels.py (seed %d, difficulty %.2f%s):" %
-                  (number, COUNT, seed, d, ", design layout " + design if design else ""),
+                  (number, COUNT, seed, d, ", design layout " + design if design
+                   else ", a spiral all round the tower" if covered else ""),
                   "%d trampolines, %d obstacles. Do not edit by hand; change the generator." %
                   (len(t), len(o))]
         (out / ("Level_%02d.json" % number)).write_text(

@@ -4,8 +4,9 @@
     tools/make_screenshots.py [path/to/zelvora]
 
 The main menu is the first frames of a fresh start, the settings panel a replay of one tap on
-the settings button. The in-game and win screens come from a recorded run of the built-in bot
-(--autoplay --record), replayed up to the moment wanted; the loss screen from a replay of rough
+the settings button, the shop a replay of taps that buy a look and a trail. The in-game and win
+screens come from a recorded run of the built-in bot (--autoplay --record), replayed up to the
+moment wanted; the loss screen from a replay of rough
 swipes on level 15. The "How to play" pictures (play-*.png) come from a bot run on level 18:
 a combo of four at the top of a bounce, a stun, and the win camera at the end of its move.
 """
@@ -46,13 +47,14 @@ def sealed(body):
     return body + line({"check": "%016x" % fnv1a(body.encode())})
 
 
-def prefs_at(level):
-    """The stored preferences of a game at `level` (counted from 0)."""
-    return {"AUDIO": 1, "LevelNumber": level, "TotalGold": 0}
+def prefs_at(level, gold=0):
+    """The stored preferences of a game at `level` (counted from 0) with `gold` saved up."""
+    return {"AUDIO": 1, "LevelNumber": level, "TotalGold": gold}
 
 
-def write_replay(path, exe, frames, taps, drags=(), level=None):
-    """A replay of mouse taps and drags, started from `level` (None: nothing stored). Each tap
+def write_replay(path, exe, frames, taps, drags=(), level=None, gold=0):
+    """A replay of mouse taps and drags, started from `level` (None: nothing stored) with `gold`
+    saved up. Each tap
     (frame, x, y) presses there and releases a frame later; each drag is a list of (frame, x, y),
     pressed at the first and released at the last. Positions are pixels from the lower-left
     corner of a 540 x 960 screen."""
@@ -66,7 +68,7 @@ def write_replay(path, exe, frames, taps, drags=(), level=None):
     events.sort(key=lambda e: e[0])
     text = line({"format": "zelvora-replay", "version": 2, "program": version(exe),
                  "scene": "game", "seed": SEED, "screen": [WIDTH, HEIGHT], "frames": frames,
-                 "prefs": {} if level is None else prefs_at(level)})
+                 "prefs": {} if level is None else prefs_at(level, gold)})
     text += line({"t": 1, "seconds": FRAME})
     for frame, kind, x, y in events:
         text += line({"e": frame, "kind": kind, "device": "mouse", "button": 0, "touch": 0,
@@ -147,6 +149,11 @@ def main():
         # The settings button sits in the top-left corner.
         write_replay(tmp / "settings.replay", exe, 80, [(40, 55, 905)])
         shot(exe, "game-settings.png", "--replay", tmp / "settings.replay")
+        # The shop (the button under the settings button) with gold saved up: the party look and
+        # the fire trail bought, the character wearing them at once.
+        write_replay(tmp / "shop.replay", exe, 165, [(40, 55, 820), (70, 213, 655), (100, 442, 539)],
+                     level=3, gold=1500)
+        shot(exe, "game-shop.png", "--replay", tmp / "shop.replay")
 
         # A bot run, recorded: its taps on the end screens' button (bottom middle) say when
         # each level was won; replaying the recording up to a frame shows that moment again.

@@ -48,6 +48,7 @@ public:
     virtual std::string Describe() const = 0;
 
     virtual uint32_t CreateMesh() = 0;
+    // Interleaved vertices and the indices; no indices (null, 0) keep the index buffer as it is.
     virtual void UploadMesh(uint32_t mesh, const float* vertices, size_t vertexCount,
                             const void* indices, size_t indexCount, bool index32) = 0;
     virtual void DestroyMesh(uint32_t mesh) = 0;

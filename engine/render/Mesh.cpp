@@ -89,17 +89,17 @@ void Mesh::SwapIndices(std::vector<uint32_t>& idx, MeshTopology topology, int su
     subMeshes_[static_cast<size_t>(subMesh)].indices.swap(idx);
     subMeshes_[static_cast<size_t>(subMesh)].topology = topology;
     if (vertices_.size() > 65535) indexFormat_ = IndexFormat::UInt32;
-    Changed();
+    IndicesChanged();
 }
 
 void Mesh::SetIndexFormat(IndexFormat f) {
     indexFormat_ = f;
-    Changed();
+    IndicesChanged();
 }
 
 void Mesh::SetSubMeshCount(int n) {
     subMeshes_.resize(static_cast<size_t>(std::max(1, n)));
-    Changed();
+    IndicesChanged();
 }
 
 bool Mesh::CheckIndices(const std::vector<uint32_t>& idx) const {
@@ -133,7 +133,7 @@ bool Mesh::SetIndices(std::vector<uint32_t> idx, MeshTopology topology, int subM
     if (subMesh >= subMeshCount()) SetSubMeshCount(subMesh + 1);
     subMeshes_[static_cast<size_t>(subMesh)].indices = std::move(idx);
     subMeshes_[static_cast<size_t>(subMesh)].topology = topology;
-    Changed();
+    IndicesChanged();
     return true;
 }
 
@@ -163,7 +163,7 @@ void Mesh::Clear() {
     subMeshes_.assign(1, SubMesh{});
     blendShapes_.clear();
     bounds_ = {};
-    Changed();
+    IndicesChanged();
 }
 
 void Mesh::RecalculateBounds() {
@@ -293,10 +293,13 @@ uint32_t Mesh::Upload() {
     if (generation_ != GpuGeneration()) {
         handle_ = 0;
         generation_ = GpuGeneration();
-        uploadedVersion_ = 0;
+        uploadedVersion_ = uploadedIndexVersion_ = 0;
     }
     if (!handle_) handle_ = gpu.CreateMesh();
     if (uploadedVersion_ == version_) return handle_;
+    // Vertices rewritten every frame (a blend-shape bake, a moving ribbon with the same
+    // triangles) leave the index buffer as it is.
+    const bool indices = uploadedIndexVersion_ != indexVersion_;
     size_t nv = vertices_.size();
     scratchVertices_.resize(nv * kVertexFloats);
     float* p = scratchVertices_.data();
@@ -311,21 +314,25 @@ uint32_t Mesh::Upload() {
         std::memcpy(p, f, sizeof f);
     }
     size_t ni = 0;
-    for (auto& s : subMeshes_) ni += s.indices.size();
     bool wide = indexFormat_ == IndexFormat::UInt32;
-    scratchIndices_.resize(ni * (wide ? 4 : 2));
-    size_t k = 0;
-    for (auto& s : subMeshes_)
-        for (uint32_t i : s.indices) {
-            if (wide) {
-                std::memcpy(&scratchIndices_[k * 4], &i, 4);
-            } else {
-                uint16_t h = static_cast<uint16_t>(i);
-                std::memcpy(&scratchIndices_[k * 2], &h, 2);
+    if (indices) {
+        for (auto& s : subMeshes_) ni += s.indices.size();
+        scratchIndices_.resize(ni * (wide ? 4 : 2));
+        size_t k = 0;
+        for (auto& s : subMeshes_)
+            for (uint32_t i : s.indices) {
+                if (wide) {
+                    std::memcpy(&scratchIndices_[k * 4], &i, 4);
+                } else {
+                    uint16_t h = static_cast<uint16_t>(i);
+                    std::memcpy(&scratchIndices_[k * 2], &h, 2);
+                }
+                ++k;
             }
-            ++k;
-        }
-    gpu.UploadMesh(handle_, scratchVertices_.data(), nv, scratchIndices_.data(), ni, wide);
+    }
+    gpu.UploadMesh(handle_, scratchVertices_.data(), nv, indices ? scratchIndices_.data() : nullptr,
+                   ni, wide);
+    uploadedIndexVersion_ = indexVersion_;
     uploadedVersion_ = version_;
     if (!dynamic_) {
         // Static meshes keep no CPU copy of the interleaved data.

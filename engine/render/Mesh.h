@@ -102,6 +102,7 @@ private:
         MeshTopology topology = MeshTopology::Triangles;
     };
     void Changed() { ++version_; }
+    void IndicesChanged() { ++version_, ++indexVersion_; }
     bool CheckIndices(const std::vector<uint32_t>& idx) const;
 
     std::vector<Vec3> vertices_, normals_;
@@ -112,11 +113,11 @@ private:
     std::vector<BlendShape> blendShapes_;
     IndexFormat indexFormat_ = IndexFormat::UInt16;
     Bounds bounds_;
-    uint64_t version_ = 1;
+    uint64_t version_ = 1, indexVersion_ = 1;
 
     // GPU side.
     uint32_t handle_ = 0, generation_ = 0;
-    uint64_t uploadedVersion_ = 0;
+    uint64_t uploadedVersion_ = 0, uploadedIndexVersion_ = 0;
     bool dynamic_ = false;
     std::vector<float> scratchVertices_;
     std::vector<uint8_t> scratchIndices_;

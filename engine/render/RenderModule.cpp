@@ -86,6 +86,12 @@ int DepthTextureId() {
 bool Callable(Component& c, uint32_t bit) {
     return (c.callbackMask() & bit) && c.isActiveAndEnabled() && !c.IsDestroyPending();
 }
+
+bool ListensForDraw(GameObject& go) {
+    for (const auto& c : go.components())
+        if (c && (c->callbackMask() & kCbWillBeDrawn)) return true;
+    return false;
+}
 }  // namespace
 
 RenderModule::RenderModule(World& w) : WorldModule(w, module_order::kRender) {}
@@ -316,9 +322,13 @@ void RenderModule::Cull(Camera& cam, Scratch& s) {
     Mat4 vp = cam.projectionMatrix() * cam.worldToCameraMatrix();
     s.visible.clear();
     long frame = world().time.frameCount;
+    // Without a GPU nothing is drawn: no meshes are baked or built and nothing is culled, except
+    // for the objects that want to hear that they are about to be drawn.
+    const bool drawn = !Gpu().isNull();
     for (Renderer* r : renderers_) {
         if (!r->isActiveAndEnabled() || r->IsDestroyPending()) continue;
         if (!(cam.cullingMask & (1u << (r->gameObject().layer() & 31)))) continue;
+        if (!drawn && !ListensForDraw(r->gameObject())) continue;
         if (r->preparedFrame != frame) {
             r->PrepareDraw();
             r->preparedFrame = frame;

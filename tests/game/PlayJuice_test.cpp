@@ -25,6 +25,7 @@
 #include "game/ScreenIntro.h"
 #include "game/TutorialHand.h"
 #include "player/Player.h"
+#include "support/FieldContext.h"
 #include "support/HeadlessApp.h"
 #include "tower/Tower.h"
 #include "tower/Trampoline.h"
@@ -51,16 +52,6 @@ float DeltaE(const Color& a, const Color& b) {
     return glm::length(lab(a) - lab(b));
 }
 
-// Colours need no loader.
-struct NoLoader : LoadContext {
-    explicit NoLoader(World& w) : w_(w) {}
-    World& world() override { return w_; }
-    const std::string& file() const override { return name_; }
-    void ResolveLater(const Json&, std::function<bool(GameObject&, std::string&)>) override {}
-    World& w_;
-    std::string name_ = "test";
-};
-
 }  // namespace
 
 TEST(LevelThemes, FiveLevelsWearOneThemeThenTheNextRoundTheList) {
@@ -76,7 +67,7 @@ TEST(LevelThemes, FiveLevelsWearOneThemeThenTheNextRoundTheList) {
 
 TEST(LevelThemes, AThemeNamesEveryColourAndNothingElse) {
     test::HeadlessApp app;
-    NoLoader ctx{app.world()};
+    test::FieldContext ctx{app.world()};
     LevelThemes::Theme t;
     std::string err;
     Json full = Json::parse(R"({"name": "Dusk", "columnStripe": [1, 0, 0], "columnBand": [0, 1, 0],

@@ -93,7 +93,7 @@ TEST(WholeGame, EveryLevelIsWinnable) {
         GameRun run(probe.path());
         count = static_cast<int>(M_Prefabs::I()->TowerPrefabs.size());
     }
-    ASSERT_GE(count, 20);
+    ASSERT_GE(count, 50);
     for (int n = 0; n < count; ++n) {
         test::TempDir data;
         GameRun run(data.path(), n);
@@ -201,7 +201,7 @@ TEST(WholeGame, FirstStartToTheNextLevelAndARestart) {
 // character goes limp and the combo is cleared.
 TEST(WholeGame, ABarUnderTheFallingCharacterStunsIt) {
     test::TempDir data;
-    GameRun run(data.path(), 4);  // level 5: the first with bars
+    GameRun run(data.path(), 8);  // level 9: bars between the trampolines
     AutoPlayer& bot = run.AddBot();
     run.app->Step();
     Player* p = run.player();

@@ -6,7 +6,7 @@
 
 namespace zel {
 
-class NullDevice final : public GpuDevice {
+class NullDevice : public GpuDevice {
 public:
     bool isNull() const override { return true; }
     std::string Describe() const override { return "null renderer"; }

@@ -14,6 +14,7 @@
 #include "engine/audio/DeviceAudioBackend.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/scene/TypeRegistry.h"
+#include "support/FieldContext.h"
 #include "support/HeadlessApp.h"
 
 using namespace zel;
@@ -26,16 +27,6 @@ std::shared_ptr<AudioClip> LoadClip(World& w, const std::string& path) {
     EXPECT_TRUE(c) << error;
     return c;
 }
-
-// Resolves nothing; enough for asset fields, which load at once.
-struct AssetOnlyContext : LoadContext {
-    explicit AssetOnlyContext(World& w) : w_(w) {}
-    World& world() override { return w_; }
-    const std::string& file() const override { return file_; }
-    void ResolveLater(const Json&, std::function<bool(GameObject&, std::string&)>) override {}
-    World& w_;
-    std::string file_ = "scenes/test.json";
-};
 
 class AudioTest : public ::testing::Test {
 protected:
@@ -65,7 +56,7 @@ TEST_F(AudioTest, ClipsLoadFromWavFilesInTheContentFolder) {
     EXPECT_EQ(LoadClip(app.world(), "audio/boing.wav"), boing);
 
     // Scene data names clips by content path; a wrong one says which.
-    AssetOnlyContext ctx(app.world());
+    test::FieldContext ctx(app.world());
     std::string err;
     const FieldInfo* f = TypeRegistry::Get().Of<AudioSource>()->FindField("clip");
     ASSERT_NE(f, nullptr);

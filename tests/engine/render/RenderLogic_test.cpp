@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
+#include "engine/render/GpuDevice.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFile.h"
@@ -20,6 +21,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/null/NullDevice.h"
 #include "support/HeadlessApp.h"
 
 using namespace zel;
@@ -235,6 +237,94 @@ TEST(MeshData, IndexFormatLimitsAndRecomputedNormals) {
     m.SetUVs(std::vector<Vec2>(70000, Vec2(0.0f)));
     m.RecalculateTangents();
     EXPECT_NEAR(glm::dot(Vec3(m.tangents()[0]), m.normals()[0]), 0.0f, 1e-5f);
+}
+
+// A device without a GPU that notes what reaches it.
+struct UploadSpy : NullDevice {
+    struct Upload {
+        size_t vertices, indices;
+        bool indexData;
+    };
+    std::vector<Upload> uploads;
+    void UploadMesh(uint32_t, const float*, size_t nv, const void* idx, size_t ni, bool) override {
+        uploads.push_back({nv, ni, idx != nullptr});
+    }
+};
+
+// Installs the spy for one test and puts the device before it back after it.
+struct SpyScope {
+    UploadSpy* spy;
+    std::unique_ptr<GpuDevice> before;
+    SpyScope() {
+        auto d = std::make_unique<UploadSpy>();
+        spy = d.get();
+        before = SetGpu(std::move(d));
+    }
+    ~SpyScope() { SetGpu(std::move(before)); }
+};
+
+TEST(MeshData, VertexChangesLeaveTheIndexBufferAlone) {
+    SpyScope gpu;
+    Mesh m;
+    m.MarkDynamic();
+    m.SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+    m.SetTriangles({0, 1, 2});
+    m.Upload();
+    std::vector<Vec3> moved{{0, 0, 1}, {0, 1, 1}, {1, 0, 1}};
+    m.SwapVertices(moved);
+    m.Upload();
+    m.Upload();  // nothing changed: nothing sent
+    m.SetTriangles({0, 2, 1});
+    m.Upload();
+    ASSERT_EQ(gpu.spy->uploads.size(), 3u);
+    EXPECT_TRUE(gpu.spy->uploads[0].indexData);
+    EXPECT_EQ(gpu.spy->uploads[0].indices, 3u);
+    EXPECT_FALSE(gpu.spy->uploads[1].indexData) << "vertices only";
+    EXPECT_EQ(gpu.spy->uploads[1].indices, 0u);
+    EXPECT_EQ(gpu.spy->uploads[1].vertices, 3u);
+    EXPECT_TRUE(gpu.spy->uploads[2].indexData);
+    // A new device has neither buffer.
+    SpyScope next;
+    m.SwapVertices(moved);
+    m.Upload();
+    ASSERT_EQ(next.spy->uploads.size(), 1u);
+    EXPECT_TRUE(next.spy->uploads[0].indexData);
+}
+
+// Without a GPU, cameras build no meshes and bake no blend shapes; objects that listen for being
+// drawn are still culled and told.
+TEST(RenderCallbacks, WithoutAGpuNothingIsBuiltButListenersAreStillTold) {
+    SpyScope gpu;
+    HeadlessApp app;
+    gOrder.clear();
+    auto* cam = app.Create("Cam");
+    cam->transform().SetPosition({0, 0, -5});
+    cam->AddComponent<Camera>();
+    auto material = std::make_shared<Material>("Unlit/Color");
+    auto shape = std::make_shared<Mesh>(*Primitives::Get(PrimitiveType::Cube));
+    shape->AddBlendShapeFrame("grow", 100, std::vector<Vec3>(shape->vertexCount(), Vec3(1.0f)));
+    auto* skinned = app.Create("Skinned")->AddComponent<SkinnedMeshRenderer>();
+    skinned->SetSharedMesh(shape);
+    skinned->SetSharedMaterial(material);
+    auto* plain = app.Create("Plain");
+    plain->AddComponent<MeshFilter>()->SetSharedMesh(Primitives::Get(PrimitiveType::Cube));
+    plain->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+    auto* listener = app.Create("Listener");
+    listener->AddComponent<MeshFilter>()->SetSharedMesh(Primitives::Get(PrimitiveType::Cube));
+    listener->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+    listener->AddComponent<Drawn>();
+    auto* hidden = app.Create("Hidden");  // behind the camera
+    hidden->transform().SetPosition({0, 0, -20});
+    hidden->AddComponent<MeshFilter>()->SetSharedMesh(Primitives::Get(PrimitiveType::Cube));
+    hidden->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+    hidden->AddComponent<Drawn>();
+    for (int i = 0; i < 3; ++i) {
+        skinned->SetBlendShapeWeight(0, 10.0f * static_cast<float>(i));
+        app.Step();
+    }
+    EXPECT_EQ(gOrder, (std::vector<std::string>(3, "drawn by Cam (current)")));
+    // Only the listener's mesh went to the device, once: no bake, no other mesh built.
+    EXPECT_EQ(gpu.spy->uploads.size(), 1u);
 }
 
 TEST(ShaderFiles, ParseStatesTagsAndReportErrorsWithLines) {
