@@ -1,8 +1,10 @@
 // Cost of a frame of the water demo scene on the offscreen GLES context (540 × 960): everything
-// on, without the planar reflection, without the sun's shadow camera, and without both. CPU time
-// is that of the whole process, so on a machine without a GPU it includes Mesa's software
-// rasteriser threads: the total work of a frame, which stays meaningful when a busy machine makes
-// the wall time wander. Also the heap allocations of a warmed-up frame.
+// on, without the planar reflection, without the sun's shadow camera, and without both; beside
+// it, in the same run, the same pool as a plain lit scene (every water effect taken out, the
+// ordinary lit shader on every object), the yardstick for the water's own cost: compare the
+// ratio of the two, which stays put when a busy machine slows both. CPU time is that of the
+// whole process, so on a machine without a GPU it includes Mesa's software rasteriser threads:
+// the total work of a frame. Also the heap allocations of a warmed-up frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,9 +16,13 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Display.h"
 #include "engine/render/GpuDevice.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
 #include "engine/run/World.h"
 #include "engine/scene/Scene.h"
 #include "support/AllocationCounter.h"
+#include "water/LiquidSampleObject.h"
 #include "water/ReflectCamera.h"
 #include "water/SunLight.h"
 
@@ -73,14 +79,26 @@ struct WaterDemo {
         for (SunLight* s : suns)
             if (Camera* c = s->GetComponent<Camera>()) c->SetEnabled(shadow);
     }
+    // The same pool with nothing of the water left: the plain lit frame of the same size.
+    void MakePlain() {
+        for (const char* name : {"Water", "Caustics", "Volume Light", "Sun", "ReflectCamera"})
+            if (GameObject* go = world->scene().Find(name)) world->scene().Destroy(go);
+        std::vector<MeshRenderer*> renderers;
+        world->scene().FindObjectsOfType(renderers);
+        auto lit = Shader::Find("Lit");
+        for (MeshRenderer* r : renderers) {
+            if (!r->sharedMaterial()) continue;
+            auto plain = std::make_shared<Material>(*r->sharedMaterial());
+            plain->SetShader(lit);
+            r->SetSharedMaterial(plain);
+        }
+        std::vector<LiquidSampleObject*> stirring;
+        world->scene().FindObjectsOfType(stirring);
+        for (LiquidSampleObject* s : stirring) world->scene().Destroy(s);
+    }
 };
 
-// Arguments: reflection on, shadow camera on.
-void BM_WaterDemoFrame(benchmark::State& state) {
-    WaterDemo demo;
-    // The simulator adds the reflection at start-up, in the first frame.
-    demo.world->Frame(1.0f / 60.0f);
-    demo.Switch(state.range(0) != 0, state.range(1) != 0);
+void Measure(benchmark::State& state, WaterDemo& demo) {
     // Warm-up: programs built, meshes uploaded, pooled textures made, the ripples under way.
     for (int i = 0; i < 120; ++i) demo.world->Frame(1.0f / 60.0f);
     Gpu().Flush();
@@ -94,6 +112,15 @@ void BM_WaterDemoFrame(benchmark::State& state) {
     state.counters["allocs/frame"] = static_cast<double>(zel::bench::AllocationCount() - before) /
                                      static_cast<double>(frames ? frames : 1);
 }
+
+// Arguments: reflection on, shadow camera on.
+void BM_WaterDemoFrame(benchmark::State& state) {
+    WaterDemo demo;
+    // The simulator adds the reflection at start-up, in the first frame.
+    demo.world->Frame(1.0f / 60.0f);
+    demo.Switch(state.range(0) != 0, state.range(1) != 0);
+    Measure(state, demo);
+}
 BENCHMARK(BM_WaterDemoFrame)
     ->ArgNames({"reflection", "shadow"})
     ->Args({1, 1})
@@ -102,6 +129,14 @@ BENCHMARK(BM_WaterDemoFrame)
     ->Args({0, 0})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+
+void BM_PlainLitFrame(benchmark::State& state) {
+    WaterDemo demo;
+    demo.world->Frame(1.0f / 60.0f);
+    demo.MakePlain();
+    Measure(state, demo);
+}
+BENCHMARK(BM_PlainLitFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

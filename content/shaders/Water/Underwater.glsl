@@ -1,5 +1,6 @@
 // Lit surfaces of the pool and what floats in it: main colour and texture, the sun's shadow from
-// its shadow map, and below the water plane the caustic pattern, fading with depth.
+// its shadow map, and below the water plane the caustic pattern, fading with depth; there the
+// shadow, like the caustics, follows the refracted ray.
 Shader "Water/Underwater"
 Tags RenderType=Opaque Queue=Geometry
 Pass Forward
@@ -34,9 +35,10 @@ in vec4 vColor;
 void main() {
     vec3 albedo = (_Color * texture(_MainTex, vUV) * vColor).rgb;
     vec3 travel = SunTravel();
+    vec3 still = StillRefraction(travel);
     float diffuse = max(dot(normalize(vNormal), -travel), 0.0);
-    float caustic = CausticGain(vWorld, StillRefraction(travel), _CausticIntensity * _CausticStrength);
-    float sun = diffuse * SunShadow(vWorld, 3) * caustic;
+    float caustic = CausticGain(vWorld, still, _CausticIntensity * _CausticStrength);
+    float sun = diffuse * SunShadow(SunLookupPoint(vWorld, still), 3) * caustic;
     vec3 c = albedo * (zel_AmbientColor.rgb + SunColor() * sun);
     c = zel_ApplyFog(c, distance(vWorld, zel_CameraPos));
     zel_FragColor = vec4(c, 1.0);

@@ -2,7 +2,8 @@
 // through the water box is marched from where it enters to the wall, gathering light that
 // scatters towards the eye. Each sample takes the caustic pattern along the still-water light
 // ray (so bright lines become shafts) and the sun's shadow (so the ball casts a dark shaft).
-// The walls' vertex alpha (1 at the bottom, 0 at the surface) softens both edges. Drawn after the
+// The walls' vertex alpha (1 at the bottom, 0 at the surface) softens both edges. The light is
+// screened over the image rather than added, so the walls never wash out to full colour. Drawn after the
 // water surface (queue 3100): the surface's colour already stands for the water seen from above,
 // and glow added under it would be mostly hidden.
 Shader "Water/VolumeLight"
@@ -11,7 +12,7 @@ Pass
   Cull Front
   ZTest LEqual
   ZWrite Off
-  Blend One One
+  Blend One OneMinusSrcColor
 GLSL
 uniform vec4 _BoundsMin;
 uniform vec4 _BoundsMax;
@@ -56,18 +57,29 @@ void main() {
 
     vec3 still = StillRefraction(SunTravel());
 
+    // Inside the water everything a sample needs (its place on the caustic map, where its light
+    // crossed the surface on the shadow map, its depth) is affine along the ray: taken at the
+    // first and the last sample and interpolated, which leaves two look-ups a step.
     float step = len / float(kSteps);
+    vec3 first = eye + dir * (enter + 0.5 * step);
+    vec3 last = eye + dir * (wallDist - 0.5 * step);
+    vec3 causticA = CausticCoord(first, still), causticB = CausticCoord(last, still);
+    vec3 shadowA = SunShadowCoord(first - still * (causticA.z / -still.y));
+    vec3 shadowB = SunShadowCoord(last - still * (causticB.z / -still.y));
     float gathered = 0.0;
     for (int i = 0; i < kSteps; ++i) {
-        vec3 q = eye + dir * (enter + (float(i) + 0.5) * step);
-        float depth = _WaterPlane.w - q.y;
+        float f = float(i) / float(kSteps - 1);
+        vec3 caustic = mix(causticA, causticB, f);
         // Light dims on its way down.
-        float reach = exp(-0.35 * max(depth, 0.0));
-        gathered += CausticGain(q, still, _ShaftContrast) * SunShadow(q, 1) * reach * step;
+        float reach = exp(-0.35 * max(caustic.z, 0.0));
+        gathered += CausticGainAt(caustic, _ShaftContrast) * SunShadowAt(mix(shadowA, shadowB, f), 1) * reach;
     }
+    gathered *= step;
     float edges = smoothstep(0.0, 0.08, vAlpha) * (1.0 - smoothstep(0.8, 1.0, vAlpha));
     vec3 c = _Color.rgb * SunColor() * gathered * _Density * edges;
-    zel_FragColor = vec4(c, 1.0);
+    // A soft limit, and screened over what lies behind rather than added to it: bright shafts
+    // stay below white, and a wall already bright takes little more.
+    zel_FragColor = vec4(1.0 - exp(-c), 1.0);
 }
 #endif
 ENDGLSL
