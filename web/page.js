@@ -135,7 +135,13 @@
           if (!r.ok) throw new Error('HTTP ' + r.status);
           return r.arrayBuffer();
         }).then((b) => {
-          FS.writeFile('/tmp/replay.jsonl', new Uint8Array(b));
+          const bytes = new Uint8Array(b);
+          // Its screen size: the page draws the replay at the size it was recorded at.
+          try {
+            const head = JSON.parse(new TextDecoder().decode(bytes.subarray(0, 4096)).split('\n')[0]);
+            if (Array.isArray(head.screen) && head.screen.length === 2) Module.canvasSize = head.screen;
+          } catch (e) { /* the program reports a damaged replay itself */ }
+          FS.writeFile('/tmp/replay.jsonl', bytes);
           Module.removeRunDependency('replay');
         }).catch((e) => fail('cannot load the replay ' + replayUrl + ': ' + e.message));
       }

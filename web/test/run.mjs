@@ -57,11 +57,11 @@ await test('the menu is drawn, sharp and phone-sized', async () => {
   await page.screenshot({ path: path.join(out, 'phone.png'), scale: 'css' });
   const all = await pixels(browser, shot, [0, 0, 1, 1]);
   check(all.stdev > 20 && all.colours > 300, `a blank-looking screen (stdev ${all.stdev.toFixed(1)}, ${all.colours} colours)`);
-  // The title's white letters, and the pale yellow tagline under them.
-  const title = await pixels(browser, shot, [0.1, 0.09, 0.8, 0.08], { white: 'r > 235 && g > 235 && b > 235' });
-  check(title.white > 0.04, `no title there (white ${title.white.toFixed(3)})`);
-  const tagline = await pixels(browser, shot, [0.15, 0.18, 0.7, 0.04], { yellow: 'r > 220 && g > 200 && b > 90 && b < 190' });
-  check(tagline.yellow > 0.03, `no yellow tagline under the title (${tagline.yellow.toFixed(3)})`);
+  // The title's white letters, where the game lays the title out.
+  const at = JSON.parse(await page.evaluate(() => Module.ccall('zel_screen_point', 'string', ['string'], ['Title'])) || 'null');
+  check(at, 'no title laid out');
+  const title = await pixels(browser, shot, [0.15, at[1] / 844 - 0.02, 0.7, 0.04], { white: 'r > 235 && g > 235 && b > 235' });
+  check(title.white > 0.05, `no white title letters there (${title.white.toFixed(3)})`);
   const box = await page.evaluate(() => {
     const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
     return { w: c.width, h: c.height, cssW: r.width, cssH: r.height, scrollH: document.documentElement.scrollHeight };

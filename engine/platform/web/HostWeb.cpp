@@ -53,6 +53,13 @@ void FitCanvas() {
     if (asked > 0) ratio = std::clamp(asked, 0.25, ratio);
     int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+    // A replay is drawn at the screen size it was recorded at: drags are measured in pixels.
+    if (int fw = EM_ASM_INT({ return Module['canvasSize'] ? Module['canvasSize'][0] | 0 : 0; }),
+        fh = EM_ASM_INT({ return Module['canvasSize'] ? Module['canvasSize'][1] | 0 : 0; });
+        fw > 0 && fh > 0) {
+        w = fw;
+        h = fh;
+    }
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
     if (w == ww && h == wh) return;
@@ -83,7 +90,11 @@ void Tick() {
     FitCanvas();
     const bool more = loop->frame(static_cast<float>(seconds));
     // A benchmark on the page collects how long each frame's work took.
-    EM_ASM({ if (Module['frameTimes']) Module['frameTimes'].push($0); }, emscripten_get_now() - now);
+    EM_ASM(
+        {
+            if (Module['frameTimes']) Module['frameTimes'].push($0);
+        },
+        emscripten_get_now() - now);
     if (!more) {
         emscripten_cancel_main_loop();
         loop->done();
