@@ -46,8 +46,12 @@ std::filesystem::path World::DefaultContentRoot() {
 
 std::filesystem::path World::ProgramContentRoot() {
     std::error_code ec;
+#ifdef ZEL_PROGRAM_DIR
+    const std::filesystem::path dir = ZEL_PROGRAM_DIR;
+#else
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     std::filesystem::path dir = ec ? std::filesystem::current_path(ec) : exe.parent_path();
+#endif
     // Beside the program (a build folder, an unpacked bundle), else where an install puts it.
     std::filesystem::path beside = dir / "content";
     if (std::filesystem::is_directory(beside, ec)) return beside;
