@@ -2,6 +2,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/platform/PlatformEvents.h"
@@ -54,6 +55,14 @@ bool Input::GetMouseButtonDown(int b) const {
 }
 bool Input::GetMouseButtonUp(int b) const {
     return ValidButton(b) && released_[size_t(b)];
+}
+
+bool Input::LosesFocus(const SDL_Event& e) {
+    // A phone sends the app to the background; a desktop hides, minimises or covers the window.
+    if (e.type == SDL_APP_WILLENTERBACKGROUND) return true;
+    if (e.type != SDL_WINDOWEVENT) return false;
+    return e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+           e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN;
 }
 
 bool Input::GetKeyDown(SDL_Keycode key) const {
@@ -148,8 +157,7 @@ void Input::RunInputPhase() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             PlatformEvents::Dispatch(e);
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                focusLostPending_ = true;
+            if (LosesFocus(e)) focusLostPending_ = true;
             if (devicesEnabled_) HandleEvent(e);
         }
     }
@@ -159,7 +167,8 @@ void Input::RunInputPhase() {
     focusLostPending_ = false;
     // Swap so that input injected by the handlers below waits for the next frame.
     std::swap(actions_, injected_);
-    for (const Action& a : actions_) {
+    for (Action& a : actions_) {
+        Bound(a);
         if (observer_) observer_(a);
         Apply(a);
     }
@@ -232,6 +241,17 @@ void Input::ReleaseButton(int b, Vec2 pos) {
     if (!held_[size_t(b)]) return;
     held_[size_t(b)] = false;
     released_[size_t(b)] = true;
+}
+
+void Input::Bound(Action& a) {
+    Vec2 last(0.0f);
+    if (a.kind != ActionKind::Scroll) {
+        const Pointer* p = FindPointer(a.mouse, a.touchId, a.fingerId);
+        last = p ? p->pos : mousePosition_;
+    }
+    for (int i = 0; i < 2; ++i)
+        a.pos[i] = std::isfinite(a.pos[i]) ? std::clamp(a.pos[i], -kMaxCoordinate, kMaxCoordinate)
+                                           : last[i];
 }
 
 void Input::Apply(const Action& a) {

@@ -45,6 +45,11 @@ class Input : public detail::InputSlot {
 public:
     static constexpr int kMaxPointers = 10;  // fingers plus the mouse
     static constexpr int kMaxButtons = 5;
+    // Positions and scroll amounts from any source (a device, a test, a replay) are kept within
+    // this many pixels (or steps) either side, so every movement made from them stays finite;
+    // a value that is not a finite number is replaced by the pointer's last position (for a
+    // scroll, by none).
+    static constexpr float kMaxCoordinate = 1e6f;
 
     explicit Input(World& world);
     ~Input() override;
@@ -71,9 +76,12 @@ public:
 
     // Keys pressed during this frame, by SDL key code (Escape; a phone's Back is SDLK_AC_BACK).
     bool GetKeyDown(SDL_Keycode key) const;
-    // The window lost the focus during this frame: another window came in front, or the app
-    // went to the background. Arrives even while a replay stands in for the devices.
+    // The window lost the focus during this frame: another window came in front, the window
+    // was hidden or minimised, or the app went to the background. Arrives even while a replay
+    // stands in for the devices.
     bool focusLost() const { return focusLost_; }
+    // Whether an SDL event is one of those.
+    static bool LosesFocus(const SDL_Event& e);
 
     // Test input, applied at the next input phase in the order given. Positions in pixels,
     // bottom-left origin. The pointer is mouse button 0; fingers are keyed by `fingerId`.
@@ -152,6 +160,7 @@ private:
         TouchPhase phase = TouchPhase::Began;
     };
     void BeginFrame();
+    void Bound(Action& a);
     void Apply(const Action& a);
     Pointer* FindPointer(bool mouse, int64_t touchId, int64_t fingerId);
     Pointer* OpenPointer(bool mouse, int64_t touchId, int64_t fingerId, Vec2 pos);
