@@ -14,8 +14,8 @@ public:
     static void Describe(TypeBuilder<M_Prefabs>& r);
     // Only the first entry is used.
     std::vector<std::shared_ptr<Template>> PlayerPrefabs;
-    // In level order.
-    std::vector<std::shared_ptr<Template>> TowerPrefabs;
+    // In level order; each is read when its level is first built.
+    std::vector<TemplateRef> TowerPrefabs;
 };
 
 }  // namespace zel
