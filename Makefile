@@ -1,6 +1,8 @@
 # Top-level commands. Each one installs what is missing, configures and builds first.
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
+# Extra cache settings for every configure (CI: -DCMAKE_COMPILE_WARNING_AS_ERROR=ON).
+CMAKE_ARGS ?=
 
 .PHONY: deps configure build play test bench check-sanitize fuzz clean web web-serve web-test
 
@@ -8,7 +10,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake --preset release >/dev/null
+	@cmake --preset release $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	@cmake --build --preset release -j $(JOBS)
@@ -24,14 +26,14 @@ bench: build
 	@echo "== start-up" && bench/startup/run_startup.py --build build/release
 
 check-sanitize: deps
-	@cmake --preset sanitize >/dev/null
+	@cmake --preset sanitize $(CMAKE_ARGS) >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS)
 	@ctest --preset sanitize -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS (clang, libFuzzer, address + undefined sanitizers).
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	@JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
+	@JOBS=$(JOBS) CMAKE_ARGS="$(CMAKE_ARGS)" scripts/fuzz $(FUZZ_SECONDS)
 
 # The browser build: a static site in build/web (page, program, content package).
 web:

@@ -15,7 +15,6 @@
 #include "bot/AutoPlayer.h"
 #include "bot/StateHash.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputRecording.h"
 #include "engine/platform/Application.h"
@@ -26,6 +25,7 @@
 #include "engine/render/Display.h"
 #include "engine/render/Gizmos.h"
 #include "engine/render/RenderModule.h"
+#include "engine/run/Random.h"
 #include "engine/run/World.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <new>
 
 #include "engine/platform/Screen.h"
-#include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/GlApi.h"
+#include "engine/render/gl/GlDevice.h"
 #include "engine/run/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -95,7 +95,8 @@ void BM_OverlayFrameGles(benchmark::State& state) {
             ++frames;
         }
         state.counters["allocs/frame"] =
-            static_cast<double>(zel::bench::AllocationCount() - before) / static_cast<double>(frames);
+            static_cast<double>(zel::bench::AllocationCount() - before) /
+            static_cast<double>(frames);
     }
     SetGpu(nullptr);
     SDL_GL_DeleteContext(ctx);

@@ -7,8 +7,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Random.h"
 #include "engine/platform/Prefs.h"
+#include "engine/run/Random.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 

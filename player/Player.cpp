@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Random.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/run/Random.h"
 #include "engine/run/World.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TypeRegistry.h"

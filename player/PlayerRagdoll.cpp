@@ -2,9 +2,9 @@
 // that eases the animated skeleton out of the ragdoll's last pose.
 #include <cmath>
 
-#include "engine/core/Random.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/run/Random.h"
 #include "engine/run/World.h"
 #include "engine/tween/Tweens.h"
 #include "game/Level.h"

@@ -23,10 +23,14 @@ LogState& State() {
 
 const char* ToString(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -42,16 +46,20 @@ std::string Excerpt(std::string_view text, size_t max) {
 void Log::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     if (level >= s.printLevel) {
-        std::fprintf(stderr, "zelvora: %s: %.*s\n", ToString(level), static_cast<int>(message.size()),
-                     message.data());
+        std::fprintf(stderr, "zelvora: %s: %.*s\n", ToString(level),
+                     static_cast<int>(message.size()), message.data());
     }
     if (s.sinks.empty()) return;
     LogEntry e{level, std::string(message)};
     s.sinks.Invoke(e);
 }
 
-void Log::SetPrintLevel(LogLevel level) { State().printLevel = level; }
-LogLevel Log::PrintLevel() { return State().printLevel; }
+void Log::SetPrintLevel(LogLevel level) {
+    State().printLevel = level;
+}
+LogLevel Log::PrintLevel() {
+    return State().printLevel;
+}
 
 int Log::AddSink(Sink sink) {
     return State().sinks.Add(std::move(sink));
@@ -62,7 +70,9 @@ void Log::RemoveSink(int id) {
 }
 
 LogCapture::LogCapture() : id_(Log::AddSink([this](const LogEntry& e) { entries.push_back(e); })) {}
-LogCapture::~LogCapture() { Log::RemoveSink(id_); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(id_);
+}
 
 bool LogCapture::Contains(std::string_view text, LogLevel atLeast) const {
     for (const auto& e : entries)

@@ -1,15 +1,16 @@
 // Euler, look and interpolation helpers on GLM, in the engine's left-handed degree convention.
 #include "engine/core/Math.h"
 
+#include <algorithm>
+#include <cfenv>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
-#include <algorithm>
-#include <cfenv>
-
 namespace zel {
 
-void Bounds::Encapsulate(const Vec3& p) { *this = FromMinMax(glm::min(Min(), p), glm::max(Max(), p)); }
+void Bounds::Encapsulate(const Vec3& p) {
+    *this = FromMinMax(glm::min(Min(), p), glm::max(Max(), p));
+}
 
 void Bounds::Encapsulate(const Bounds& b) {
     *this = FromMinMax(glm::min(Min(), b.Min()), glm::max(Max(), b.Max()));
@@ -49,8 +50,8 @@ Vec3 ToEuler(const Quat& q) {
     // R = Ry * Rx * Rz. The needed matrix entries come straight from the quaternion, in double:
     // near the pole yaw and roll are ratios of small numbers, and float entries (or asin of a
     // value close to 1) would lose a good part of a degree there.
-    double len = std::sqrt(double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y +
-                           double(q.z) * q.z);
+    double len =
+        std::sqrt(double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z);
     if (!(len > 0)) return Vec3(0.0f);
     double w = q.w / len, x = q.x / len, y = q.y / len, z = q.z / len;
     double m20 = 2 * (x * z + w * y);      // column 2, row 0: cos(pitch) sin(yaw)
@@ -97,13 +98,15 @@ Quat FromToRotation(const Vec3& from, const Vec3& to) {
     return glm::rotation(from / lf, to / lt);
 }
 
-Quat Slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+    return glm::slerp(a, b, Clamp01(t));
+}
 
 Quat Nlerp(const Quat& a, const Quat& b, float t) {
     t = Clamp01(t);
     Quat bb = glm::dot(a, b) < 0 ? -b : b;
-    return glm::normalize(Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t,
-                               a.z + (bb.z - a.z) * t));
+    return glm::normalize(Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t,
+                               a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t));
 }
 
 float Angle(const Quat& a, const Quat& b) {
@@ -120,8 +123,12 @@ Mat4 TRS(const Vec3& t, const Quat& r, const Vec3& s) {
     return m;
 }
 
-Vec3 TransformPoint(const Mat4& m, const Vec3& p) { return Vec3(m * Vec4(p, 1.0f)); }
-Vec3 TransformDirection(const Mat4& m, const Vec3& d) { return Vec3(m * Vec4(d, 0.0f)); }
+Vec3 TransformPoint(const Mat4& m, const Vec3& p) {
+    return Vec3(m * Vec4(p, 1.0f));
+}
+Vec3 TransformDirection(const Mat4& m, const Vec3& d) {
+    return Vec3(m * Vec4(d, 0.0f));
+}
 
 float RoundHalfEven(float v) {
     // nearbyint honours the current rounding mode; the default one rounds halves to even.
@@ -132,9 +139,13 @@ float RoundHalfEven(float v) {
     return r;
 }
 
-int RoundToInt(float v) { return static_cast<int>(RoundHalfEven(v)); }
+int RoundToInt(float v) {
+    return static_cast<int>(RoundHalfEven(v));
+}
 
-float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
+float InverseLerp(float a, float b, float v) {
+    return a == b ? 0.0f : Clamp01((v - a) / (b - a));
+}
 
 float DeltaAngle(float current, float target) {
     float d = Repeat360(target - current);
@@ -147,8 +158,8 @@ float MoveTowards(float current, float target, float maxDelta) {
 }
 
 int ClipOutCode(const Vec4& v) {
-    return (v.x < -v.w ? 1 : 0) | (v.x > v.w ? 2 : 0) | (v.y < -v.w ? 4 : 0) |
-           (v.y > v.w ? 8 : 0) | (v.z < -v.w ? 16 : 0) | (v.z > v.w ? 32 : 0);
+    return (v.x < -v.w ? 1 : 0) | (v.x > v.w ? 2 : 0) | (v.y < -v.w ? 4 : 0) | (v.y > v.w ? 8 : 0) |
+           (v.z < -v.w ? 16 : 0) | (v.z > v.w ? 32 : 0);
 }
 
 bool Approximately(float a, float b) {

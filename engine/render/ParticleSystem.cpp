@@ -6,6 +6,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/run/Random.h"
 #include "engine/run/World.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
@@ -82,23 +83,19 @@ void ParticleSystem::Clear(bool withChildren) {
 
 void ParticleSystem::Spawn(int n, float speedScale) {
     if (n <= 0) return;
-    std::uniform_real_distribution<float> u(0.0f, 1.0f);
     Vec3 origin = transform().position();
     Quat rot = transform().rotation();
     float maxTilt = coneAngle * math::kDeg2Rad;
     for (int i = 0; i < n && static_cast<int>(particles_.size()) < maxParticles; ++i) {
         // A direction inside the cone, spread evenly over its cap.
-        float cosT = 1.0f - u(rng_) * (1.0f - std::cos(maxTilt));
+        float cosT = 1.0f - Random::Unit(rng_) * (1.0f - std::cos(maxTilt));
         float sinT = std::sqrt(std::max(0.0f, 1.0f - cosT * cosT));
-        float phi = u(rng_) * 2.0f * math::kPi;
+        float phi = Random::Unit(rng_) * 2.0f * math::kPi;
         Vec3 dir = rot * Vec3(sinT * std::cos(phi), sinT * std::sin(phi), cosT);
-        float speed = startSpeed * speedScale * (1.0f - startSpeedSpread * u(rng_));
+        float speed = startSpeed * speedScale * (1.0f - startSpeedSpread * Random::Unit(rng_));
         Color color = startColor;
         if (!startColors.empty()) {
-            size_t k =
-                std::min(startColors.size() - 1,
-                         static_cast<size_t>(u(rng_) * static_cast<float>(startColors.size())));
-            color = startColors[k];
+            color = startColors[Random::Below(rng_, static_cast<uint32_t>(startColors.size()))];
         }
         particles_.push_back({origin, dir * speed, 0.0f, startLifetime, startSize, color});
     }

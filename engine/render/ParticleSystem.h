@@ -88,7 +88,7 @@ private:
     std::vector<Color> colors_;
     std::vector<Vec2> uvs_;
     std::vector<uint32_t> indices_;
-    std::minstd_rand rng_;
+    std::mt19937 rng_;
     bool playing_ = false, emitting_ = false, seeded_ = false;
     float time_ = 0, emitDebt_ = 0;
     Bounds bounds_;

@@ -4,24 +4,26 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 
 namespace zel {
 namespace {
-World* gCurrent = nullptr;
-}
+// The worlds that are current, innermost last: each world while it is alive (the one created
+// last on top) and again while its frame runs. A destroyed world takes itself out wherever it
+// stands, so destroying worlds in any order never leaves a freed one current.
+std::vector<World*> gCurrent;
+}  // namespace
 
 World::World(WorldOptions options)
     : options_(std::move(options)), assets_(*this), scene_(std::make_unique<Scene>(*this)) {
     if (options_.contentRoot.empty()) options_.contentRoot = DefaultContentRoot();
     time.fixedDeltaTime = settings_.fixedDeltaTime;
-    previous_ = gCurrent;
-    gCurrent = this;
+    gCurrent.push_back(this);
 }
 
 World::~World() {
-    World* outer = gCurrent;
-    gCurrent = this;  // components' OnDestroy may ask for the world
+    gCurrent.push_back(this);  // components' OnDestroy may ask for the world
     scene_->Clear();
     scheduler_.Clear();
     // Modules go in reverse order of creation: later ones may use earlier ones.
@@ -29,7 +31,7 @@ World::~World() {
     while (!modules_.empty()) modules_.pop_back();
     moduleIndex_.clear();
     scene_.reset();
-    gCurrent = outer == this ? previous_ : outer;
+    std::erase(gCurrent, this);
 }
 
 void World::AddToSlots(WorldModule* m) {
@@ -60,8 +62,13 @@ std::filesystem::path World::ProgramContentRoot() {
     return beside;
 }
 
-World& World::Current() { return *gCurrent; }
-World* World::CurrentOrNull() { return gCurrent; }
+World& World::Current() {
+    ZEL_ASSERT(!gCurrent.empty(), "no world exists");
+    return *gCurrent.back();
+}
+World* World::CurrentOrNull() {
+    return gCurrent.empty() ? nullptr : gCurrent.back();
+}
 
 std::filesystem::path World::ContentPath(const std::string& relative) const {
     return options_.contentRoot / relative;
@@ -107,8 +114,7 @@ void World::RunPhysicsSteps() {
 }
 
 void World::Frame(float frameTime) {
-    World* outer = gCurrent;
-    gCurrent = this;
+    gCurrent.push_back(this);
     inFrame_ = true;
     AdvanceTime(frameTime);                           // 1. time
     scene_->RunStartPass();                           // 2. Start
@@ -131,7 +137,9 @@ void World::Frame(float frameTime) {
         std::string error;
         if (!LoadSceneNow(index, error)) Log::Error(error);
     }
-    gCurrent = outer ? outer : this;
+    // Taken out where it stands: a world made or destroyed inside the frame moved the top.
+    auto mine = std::find(gCurrent.rbegin(), gCurrent.rend(), this);
+    if (mine != gCurrent.rend()) gCurrent.erase(std::next(mine).base());
 }
 
 void World::Step(float frameTime, int frames) {

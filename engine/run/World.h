@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -19,10 +20,10 @@
 namespace zel {
 
 struct Time {
-    float deltaTime = 0;           // scaled; the fixed step while physics steps run
+    float deltaTime = 0;  // scaled; the fixed step while physics steps run
     float unscaledDeltaTime = 0;
-    float time = 0;                // scaled game time since start; the fixed time in physics
-    double timeExact = 0;          // the same in double, for timers that must not drift
+    float time = 0;        // scaled game time since start; the fixed time in physics
+    double timeExact = 0;  // the same in double, for timers that must not drift
     float unscaledTime = 0;
     float fixedDeltaTime = 0.02f;
     float fixedTime = 0;
@@ -48,6 +49,8 @@ public:
     // The world whose frame is running (or the one created last).
     static World& Current();
     static World* CurrentOrNull();
+    // The world's random generator (Random draws from the current world's).
+    std::mt19937& random() { return random_; }
     // $ZELVORA_CONTENT, else ProgramContentRoot().
     static std::filesystem::path DefaultContentRoot();
     // The content shipped with the program: the folder beside it, else the installed one.
@@ -117,6 +120,7 @@ public:
     bool quitRequested = false;
 
 private:
+    std::mt19937 random_{12345u};
     template <class F>
     void ForModules(F&& f) {
         for (size_t i = 0; i < slots_.size(); ++i) f(*slots_[i]);
@@ -131,7 +135,7 @@ private:
     AssetCache assets_;
     std::unique_ptr<Scene> scene_;
     std::vector<std::unique_ptr<WorldModule>> modules_;  // creation order (torn down in reverse)
-    std::vector<WorldModule*> slots_;                     // by WorldModule::order()
+    std::vector<WorldModule*> slots_;                    // by WorldModule::order()
     std::unordered_map<std::type_index, WorldModule*> moduleIndex_;
     double accumulator_ = 0;
     SceneLoader sceneLoader_;
@@ -140,7 +144,6 @@ private:
     bool inFrame_ = false;
     bool loadingScene_ = false;
     std::string lastSceneError_;
-    World* previous_ = nullptr;
 };
 
 }  // namespace zel

@@ -6,10 +6,16 @@
 
 namespace zel {
 
-Transform& Component::transform() const { return go_->transform(); }
-World& Component::world() const { return go_->world(); }
+Transform& Component::transform() const {
+    return go_->transform();
+}
+World& Component::world() const {
+    return go_->world();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && go_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && go_->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool e) {
     if (e == enabled_) return;

@@ -89,10 +89,10 @@ private:
     const TypeInfo* type_ = nullptr;
     uint32_t callbacks_ = 0;
     bool enabled_ = true;
-    bool created_ = false;   // OnCreate ran
-    bool started_ = false;   // Start ran (or will never be needed)
-    bool onEnabled_ = false; // OnEnable ran without a matching OnDisable
-    bool listed_ = false;    // is on the scene's callback lists
+    bool created_ = false;    // OnCreate ran
+    bool started_ = false;    // Start ran (or will never be needed)
+    bool onEnabled_ = false;  // OnEnable ran without a matching OnDisable
+    bool listed_ = false;     // is on the scene's callback lists
 };
 
 // Engine components that draw, collide or react are plain Components; the name exists so

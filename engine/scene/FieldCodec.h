@@ -11,10 +11,10 @@
 
 #include "engine/core/EnumRange.h"
 #include "engine/core/Math.h"
+#include "engine/run/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/LoadContext.h"
-#include "engine/run/World.h"
 
 namespace zel {
 

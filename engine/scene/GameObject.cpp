@@ -14,7 +14,9 @@ GameObject::~GameObject() {
     while (!components_.empty()) components_.pop_back();
 }
 
-World& GameObject::world() const { return scene_->world(); }
+World& GameObject::world() const {
+    return scene_->world();
+}
 
 bool GameObject::activeInHierarchy() const {
     for (const Transform* t = &transform_; t; t = t->parent())

@@ -2,8 +2,8 @@
 // reader of project.json replaces them key by key.
 #include "engine/scene/ProjectSettings.h"
 
-#include "engine/scene/FieldCodec.h"
 #include "engine/scene/ContentFile.h"
+#include "engine/scene/FieldCodec.h"
 
 namespace zel {
 

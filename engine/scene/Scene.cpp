@@ -9,7 +9,9 @@ namespace zel {
 
 Scene::Scene(World& world) : world_(&world) {}
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+    Clear();
+}
 
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
@@ -291,8 +293,9 @@ void Scene::FlushDestroyed() {
             }
             Unlist();
             auto& v = c->go_->components_;
-            auto pos = std::find_if(v.begin(), v.end(),
-                                    [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            auto pos = std::find_if(v.begin(), v.end(), [c](const std::unique_ptr<Component>& p) {
+                return p.get() == c;
+            });
             if (pos != v.end()) {
                 std::unique_ptr<Component> doomed = std::move(*pos);
                 v.erase(pos);

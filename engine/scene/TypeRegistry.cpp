@@ -28,7 +28,8 @@ TypeRegistry& TypeRegistry::Get() {
 const TypeInfo& TypeRegistry::Insert(std::unique_ptr<TypeInfo> t) {
     for (auto& e : types_)
         if (e->name == t->name) {
-            std::fprintf(stderr, "zelvora: component type '%s' registered twice\n", t->name.c_str());
+            std::fprintf(stderr, "zelvora: component type '%s' registered twice\n",
+                         t->name.c_str());
             std::abort();
         }
     types_.push_back(std::move(t));

@@ -11,7 +11,6 @@
 
 #include "bot/AutoPlayer.h"
 #include "engine/audio/AudioModule.h"
-#include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -19,6 +18,7 @@
 #include "engine/platform/SceneManager.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/run/Random.h"
 #include "engine/ui/UiModule.h"
 #include "game/Level.h"
 #include "game/M_Game.h"

@@ -6,9 +6,9 @@
 
 #include "PlayerWorld.h"
 #include "engine/anim/Animator.h"
-#include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
+#include "engine/run/Random.h"
 #include "player/BodyPartProperties.h"
 #include "player/FollowBodyPart.h"
 #include "player/StunCollider.h"

@@ -10,11 +10,11 @@
 
 #include "bot/AutoPlayer.h"
 #include "engine/audio/AudioModule.h"
-#include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/platform/Screen.h"
+#include "engine/run/Random.h"
 #include "game/Level.h"
 #include "game/M_Level.h"
 #include "support/HeadlessApp.h"

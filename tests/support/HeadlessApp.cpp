@@ -1,9 +1,10 @@
 // The headless test fixture.
 #include "support/HeadlessApp.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
-#include <unistd.h>
 
 namespace zel::test {
 

@@ -6,8 +6,8 @@
 #ifndef GL_GLES_PROTOTYPES
 #define GL_GLES_PROTOTYPES 0  // the names below are ours, not the library's symbols
 #endif
-#include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
+#include <GLES3/gl3.h>
 
 #include <string>
 
@@ -92,7 +92,7 @@
     X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv) \
     X(PFNGLUSEPROGRAMPROC, glUseProgram) \
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer) \
-    X(PFNGLVIEWPORTPROC, glViewport) \
+    X(PFNGLVIEWPORTPROC, glViewport)
 
 // clang-format on
 

@@ -52,7 +52,7 @@ private:
     };
     std::unordered_map<uint32_t, MeshBuffers> meshes_;
     std::unordered_map<uint32_t, uint32_t> depthBuffers_;  // fbo -> renderbuffer
-    std::unordered_set<uint32_t> depthTextures_;            // sampled with nearest filtering only
+    std::unordered_set<uint32_t> depthTextures_;           // sampled with nearest filtering only
     uint32_t nextMesh_ = 0;
     uint32_t program_ = 0;
     uint32_t boundFbo_ = ~0u;

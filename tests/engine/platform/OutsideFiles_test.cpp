@@ -64,8 +64,7 @@ TEST_F(OutsideFiles, TheSharedReaderRefusesWithoutReading) {
     test::TempDir dir;
     std::ofstream(dir.path() / "exact") << std::string(1000, 'x');
     std::string out, error;
-    EXPECT_EQ(AtomicFile::Read(dir.path() / "exact", 1000, out, error),
-              AtomicFile::ReadStatus::Ok)
+    EXPECT_EQ(AtomicFile::Read(dir.path() / "exact", 1000, out, error), AtomicFile::ReadStatus::Ok)
         << error;
     EXPECT_EQ(out.size(), 1000u) << "the limit itself is allowed";
 }

@@ -1,9 +1,9 @@
 // Platform event listeners may change the listener list while an event is delivered.
+#include "engine/platform/PlatformEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "engine/platform/PlatformEvents.h"
 
 using namespace zel;
 
@@ -18,7 +18,8 @@ TEST(PlatformEvents, ListenersMayAddAndRemoveListenersDuringDispatch) {
         PlatformEvents::RemoveListener(other);
         // Enough new listeners to make the list grow while this one runs.
         for (int i = 0; i < 32; ++i)
-            added.push_back(PlatformEvents::AddListener([&](const SDL_Event&) { calls.push_back(3); }));
+            added.push_back(
+                PlatformEvents::AddListener([&](const SDL_Event&) { calls.push_back(3); }));
     });
     SDL_Event e{};
     e.type = SDL_USEREVENT;

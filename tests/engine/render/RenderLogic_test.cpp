@@ -448,10 +448,8 @@ TEST(Materials, InstancesAreIndependentAndGlobalsAreShared) {
     std::string error;
     auto shared = app.world().assets().Load<Material>("builtin:default", error);
     ASSERT_TRUE(shared) << error;
-    auto* a =
-        CreatePrimitive(app.scene(), PrimitiveType::Cube)->GetComponent<MeshRenderer>();
-    auto* b =
-        CreatePrimitive(app.scene(), PrimitiveType::Cube)->GetComponent<MeshRenderer>();
+    auto* a = CreatePrimitive(app.scene(), PrimitiveType::Cube)->GetComponent<MeshRenderer>();
+    auto* b = CreatePrimitive(app.scene(), PrimitiveType::Cube)->GetComponent<MeshRenderer>();
     EXPECT_EQ(a->sharedMaterial(), b->sharedMaterial());
     a->material()->SetColor(Color(1, 0, 0));
     b->material()->SetColor(Color(0, 1, 0));
