@@ -6,8 +6,9 @@
 #ifndef GL_GLES_PROTOTYPES
 #define GL_GLES_PROTOTYPES 0  // the names below are ours, not the library's symbols
 #endif
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl3.h>
+// The extensions' header builds on the core one above.
+#include <GLES2/gl2ext.h>
 
 #include <string>
 
