@@ -37,8 +37,12 @@ void main() {
     vec3 travel = SunTravel();
     vec3 still = StillRefraction(travel);
     float diffuse = max(dot(normalize(vNormal), -travel), 0.0);
-    float caustic = CausticGain(vWorld, still, _CausticIntensity * _CausticStrength);
-    float sun = diffuse * SunShadow(SunLookupPoint(vWorld, still), 3) * caustic;
+    float sun = 0.0;
+    if (diffuse > 0.0) {  // no look-ups where the sun does not shine anyway
+        float contrast = _CausticIntensity * _CausticStrength;
+        float caustic = contrast != 0.0 ? CausticGain(vWorld, still, contrast) : 1.0;
+        sun = diffuse * SunShadow(SunLookupPoint(vWorld, still), true) * caustic;
+    }
     vec3 c = albedo * (zel_AmbientColor.rgb + SunColor() * sun);
     c = zel_ApplyFog(c, distance(vWorld, zel_CameraPos));
     zel_FragColor = vec4(c, 1.0);
