@@ -6,14 +6,14 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include "engine/core/Log.h"
 #include "engine/run/World.h"
 
 namespace zel {
 
 std::shared_ptr<Sprite> Sprite::FromFile(const std::string& path, std::string& error) {
     int w = 0, h = 0, n = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!data) {
+    if (!stbi_info(path.c_str(), &w, &h, &n) || w <= 0 || h <= 0) {
         error = "image '" + path + "' cannot be read: " + stbi_failure_reason();
         return nullptr;
     }
@@ -21,9 +21,25 @@ std::shared_ptr<Sprite> Sprite::FromFile(const std::string& path, std::string& e
     s->name = path;
     s->width = w;
     s->height = h;
-    s->pixels.assign(data, data + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(data);
+    s->file_ = path;
     return s;
+}
+
+bool Sprite::EnsurePixels() {
+    if (!pixels.empty() || file_.empty()) return !pixels.empty() || width == 0 || height == 0;
+    if (failed_) return false;
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load(file_.c_str(), &w, &h, &n, 4);
+    if (!data || w != width || h != height) {
+        failed_ = true;
+        Log::Error("image '" + file_ + "' cannot be decoded: " +
+                   (data ? std::string("its size changed") : stbi_failure_reason()));
+        if (data) stbi_image_free(data);
+        return false;
+    }
+    pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(data);
+    return true;
 }
 
 std::shared_ptr<Sprite> Sprite::FromPixels(int w, int h, std::vector<uint8_t> rgba) {

@@ -124,6 +124,7 @@ uint32_t UiRenderer::SpriteTex(const std::shared_ptr<Sprite>& s) {
     // The same address may be a new sprite after the old one died.
     if (e.texture && (e.sprite.expired() || e.sprite.lock() != s)) e.version = 0;
     if (e.texture && e.version == s->version) return e.texture;
+    if (!s->EnsurePixels()) return 0;  // logged; drawn as its colour
     // Sprites keep their top row first; textures start at the bottom, so the quad's v runs
     // from 1 at the bottom (as drawn below).
     e.texture = Upload(s->width, s->height, TextureFormat::RGBA8, s->pixels.data(), e.texture);
@@ -166,8 +167,9 @@ void UiRenderer::Draw(const std::vector<UiModule::Item>& items, const Font* font
             }
             if (color.a <= 0) continue;
             Vec2 p0 = sp.Map(it.rect.min), p1 = sp.Map(it.rect.Max());
-            if (img->sprite && img->sprite->width > 0)
-                Quad(p0, p1, {0, 1}, {1, 0}, color, SpriteTex(img->sprite), kRgba);
+            const uint32_t tex = img->sprite && img->sprite->width > 0 ? SpriteTex(img->sprite) : 0;
+            if (tex)
+                Quad(p0, p1, {0, 1}, {1, 0}, color, tex, kRgba);
             else
                 Quad(p0, p1, {0, 0}, {0, 0}, color, 0, kSolid);
         } else if (it.kind == UiModule::Item::kLabel && font) {
