@@ -257,7 +257,7 @@ TEST(ReflectionSize, HalfTheCameraWithinBounds) {
     }
     EXPECT_EQ(ReflectCamera::ReflectionSize(nullptr, 512), glm::ivec2(512, 512));
 
-    GameObject* water = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Plane, "Water");
+    GameObject* water = CreatePrimitive(app.scene(), PrimitiveType::Plane, "Water");
     auto* reflect = water->AddComponent<ReflectCamera>();
     cam->SetTargetTexture(std::make_shared<RenderTexture>(540, 960, 24));
     app.Step();
