@@ -13,6 +13,7 @@
     finished: false,   // the run ended (a replay or a fixed number of frames)
     stateHash: null,
     contextLost: 0,
+    loaded: 0,         // share of the package downloaded, as the loading bar shows it
   });
 
   // --- what the address asks for -------------------------------------------------------
@@ -117,7 +118,10 @@
     printErr: (t) => printed(t, true),
     setStatus(text) {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
-      if (m) $('loading-fill').style.width = (100 * m[1] / m[2]).toFixed(1) + '%';
+      if (m) {
+        state.loaded = Math.max(state.loaded, m[1] / m[2]);
+        $('loading-fill').style.width = (100 * state.loaded).toFixed(1) + '%';
+      }
       if (text) $('loading-text').textContent = text.replace(/\s*\(.*\)$/, '…');
     },
     preRun: [() => {
@@ -170,6 +174,7 @@
     if (document.hidden && state.running) persist();
   });
   window.addEventListener('pagehide', () => { if (state.running) persist(); });
+  window.zelvoraScriptFailed = () => fail('cannot load the game (zelvora.js); check the connection and reload.');
   if (!('WebGL2RenderingContext' in window))
     fail('This browser has no WebGL 2, which the game needs to draw.');
 })();

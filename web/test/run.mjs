@@ -15,7 +15,10 @@ const kept = new Set();
 const results = [];
 const check = (ok, what) => { if (!ok) throw new Error(what); };
 
+// ZEL_WEB_TEST=pattern runs only the checks whose names match.
+const only = process.env.ZEL_WEB_TEST ? new RegExp(process.env.ZEL_WEB_TEST, 'i') : null;
 async function test(name, fn) {
+  if (only && !only.test(name)) return;
   const t0 = Date.now();
   try {
     await fn();
@@ -69,8 +72,50 @@ await test('the menu is drawn, sharp and phone-sized', async () => {
   // Device pixels capped at 2 per CSS pixel; the canvas fills the portrait screen; nothing scrolls.
   check(box.cssW === 390 && box.cssH === 844 && box.w === 780 && box.h === 1688 && box.scrollH <= 844,
     'canvas ' + JSON.stringify(box));
+  check(await page.evaluate(() => zelvora.loaded) > 0 && await page.evaluate(() => document.getElementById('loading').hidden),
+    'the loading bar did not fill and go');
   await clean(page);
   await page.context().close();
+});
+
+await test('sound waits for the first tap, and the sound switch still governs it', async () => {
+  // Headless chromium lets pages play at once; a phone's browser holds sound until a gesture.
+  const ctx = await browser.newContext(phone);
+  await ctx.addInitScript(() => {
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real { constructor(...a) { super(...a); this.suspend(); } };
+  });
+  const page = await openPage(browser, url(), { context: ctx });
+  await waitRunning(page);
+  await waitFrames(page, 10);
+  const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  const before = await audio();
+  await tap(page, 'SettingsButton');
+  await waitFrames(page, 5);
+  const after = await audio();
+  check(before === 'suspended' && after === 'running', `sound before the tap: ${before}, after: ${after}`);
+  // The switch off: the game's own voices fall silent (its icon says so), the device stays open.
+  await waitFrames(page, 10);
+  await tap(page, 'SoundButton');
+  await waitFrames(page, 5);
+  check((await inspect(page, 'SoundOff')).found, 'the switch did not turn the sound off');
+  await clean(page);
+});
+
+await test('a lost WebGL context is said on the page and the game starts again', async () => {
+  const page = await openPage(browser, url());
+  await waitRunning(page);
+  await waitFrames(page, 10);
+  await page.evaluate(() => { window.lose = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context'); lose.loseContext(); });
+  await page.waitForTimeout(300);
+  const shown = await page.evaluate(() => !document.getElementById('notice').hidden && document.getElementById('notice').textContent);
+  check(/graphics/i.test(shown || ''), 'the page says: ' + shown);
+  const reloaded = page.waitForEvent('load', { timeout: 30000 });
+  await page.evaluate(() => lose.restoreContext());
+  await reloaded;
+  await waitRunning(page);
+  await waitFrames(page, 5);
+  check((await inspect(page, 'MainMenu')).found, 'the game did not come back');
 });
 
 await test('a landscape desktop window letterboxes a portrait picture', async () => {
