@@ -1,12 +1,14 @@
 // JumpCollider: starts a landing when a descending character reaches the trampoline.
 #include "player/JumpCollider.h"
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
 #include "game/Level.h"
 #include "player/Player.h"
+#include "tower/SpringColliderCollision.h"
 #include "tower/Trampoline.h"
 #include "tower/TrampolineMesh.h"
 
@@ -24,7 +26,11 @@ void JumpCollider::OnTriggerEnter(Collider& other) {
     float y = p->rb->transform().position().y;
     if (y < b && p->previousPosition.y < b) return;
     p->InitializeJump(t);
-    if (trampolineMesh) trampolineMesh->ToggleSpringColliderLayer(true);
+    if (!trampolineMesh) return;
+    trampolineMesh->ToggleSpringColliderLayer(true);
+    BoxCollider* spring = p->isRagdoll ? trampolineMesh->springCollider.get() : nullptr;
+    if (auto* s = spring ? spring->GetComponent<SpringColliderCollision>() : nullptr)
+        s->AwaitRagdollTakeOff();
 }
 
 ZEL_COMPONENT(JumpCollider) {

@@ -7,8 +7,9 @@ The main menu is the first frames of a fresh start, the settings panel a replay 
 the settings button, the shop a replay of taps that buy a look and a trail. The in-game and win
 screens come from a recorded run of the built-in bot (--autoplay --record), replayed up to the
 moment wanted; the loss screen from a replay of rough
-swipes on level 15. The "How to play" pictures (play-*.png) come from a bot run on level 18:
-a combo of four at the top of a bounce, a stun, and the win camera at the end of its move.
+swipes on level 15. The "How to play" pictures (play-*.png) come from a bot run on level 23:
+a combo of four at the top of a bounce, a stun, and the win camera at the end of its move. The
+theme pictures (theme-*.png) are the main menus of levels 1, 6, 11 and 16, one theme each.
 """
 import json
 import random
@@ -180,22 +181,26 @@ def main():
         for r in results:
             print(r)
 
-        # Level 18 played by the bot: the frames below are moments of this run (it prints the
+        # Level 23 played by the bot: the frames below are moments of this run (it prints the
         # line checked here); when the game plays differently, pick them again.
-        rec = tmp / "level18.replay"
+        rec = tmp / "level23.replay"
         with tempfile.TemporaryDirectory() as data:
-            stored_level(data, 17)
+            stored_level(data, 22)
             log = run(exe, data, "--null-renderer", "--autoplay", "--seed", SEED,
                       "--frames", 60 * 45, "--record", rec)
-        expected = "level 18: won in 38.65 s, 17 landings, 1 stuns, best combo 11"
+        expected = "level 23: won in 21.58 s, 10 landings, 3 stuns, best combo 6"
         if expected not in log:
             sys.exit(f"the level 18 run changed (wanted '{expected}'):\n{log}")
         # The recording carries the stored level it started from.
-        shot(exe, "play-combo.png", "--replay", rec, "--frames", 420)
-        shot(exe, "play-stun.png", "--replay", rec, "--frames", 2090)
+        shot(exe, "play-combo.png", "--replay", rec, "--frames", 400)
+        shot(exe, "play-stun.png", "--replay", rec, "--frames", 800)
         won = [t[0] for t in taps_of(rec) if abs(t[1] - WIDTH / 2) < 2 and t[2] < 380]
-        cut_replay(rec, tmp / "win18.replay", won[0], won[0] + 40)
-        shot(exe, "play-win.png", "--replay", tmp / "win18.replay")
+        cut_replay(rec, tmp / "win23.replay", won[0], won[0] + 40)
+        shot(exe, "play-win.png", "--replay", tmp / "win23.replay")
+
+    # One level of each of four themes, side by side in the README.
+    for level in (1, 6, 11, 16):
+        shot(exe, "theme-%02d.png" % level, "--frames", 150, "--seed", SEED, level=level - 1)
 
 
 if __name__ == "__main__":

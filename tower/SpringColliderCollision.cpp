@@ -16,9 +16,28 @@ void SpringColliderCollision::OnCollisionEnter(Collision& collision) {
     if (!other || !other->CompareTag("Player")) return;
     Player* p = Level::CurrentPlayer();
     if (!p || !p->isRagdoll || !p->isJumping) return;
-    p->StartJumpIE();
+    StartTakeOff(*p);
+}
+
+void SpringColliderCollision::StartTakeOff(Player& p) {
+    p.StartJumpIE();
+    awaiting_ = false;
+    // A lock already running (a take-off at the deadline) ends on its own toggle.
+    if (!isActive) return;
     isActive = false;
     Invoke("ToggleIsActive", kTakeOffLock);
+}
+
+void SpringColliderCollision::AwaitRagdollTakeOff() {
+    awaiting_ = true;
+    StartRoutine(TakeOffDeadline(++landing_));
+}
+
+Routine SpringColliderCollision::TakeOffDeadline(int landing) {
+    co_await WaitForSeconds(kTakeOffDeadline);
+    if (landing != landing_ || !awaiting_) co_return;
+    Player* p = Level::CurrentPlayer();
+    if (p && p->isRagdoll && p->isJumping) StartTakeOff(*p);
 }
 
 ZEL_COMPONENT(SpringColliderCollision) {

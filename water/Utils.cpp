@@ -1,6 +1,8 @@
 // The grid and wall builders and the wire outlines.
 #include "water/Utils.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -31,8 +33,12 @@ private:
 }  // namespace
 
 int Utils::CellCount(float size, float cellSize) {
-    int n = math::RoundToInt(size / cellSize);
-    return n < 1 ? 1 : n;
+    // A cell size of 0 (or one absent) divides to infinity or NaN, and a tiny one asks for more
+    // cells than memory holds: the count stays within 1 and kMaxCellsPerSide.
+    const float n = size / cellSize;
+    if (!(cellSize > 0) || !std::isfinite(n) || !(n >= 1.0f)) return 1;
+    if (n >= static_cast<float>(kMaxCellsPerSide)) return kMaxCellsPerSide;
+    return std::max(1, math::RoundToInt(n));
 }
 
 std::shared_ptr<Mesh> Utils::GenerateLiquidMesh(float width, float length, float cellSize) {

@@ -26,8 +26,11 @@ public:
     static void DrawWireCube(const Vec3& position, float angle, float width, float length,
                              float minHeight, float maxHeight, const Color& color);
 
-    // Cells along a side: size / cellSize rounded half to even, and at least one (a side of at
-    // most half a cell would otherwise divide by zero).
+    // The most cells along one side of a generated grid (a million cells in all).
+    static constexpr int kMaxCellsPerSide = 1024;
+    // Cells along a side: size / cellSize rounded half to even, at least one (a side of at most
+    // half a cell would otherwise divide by zero; a cell size of 0, below or so small that the
+    // count is infinite gives one too) and at most kMaxCellsPerSide.
     static int CellCount(float size, float cellSize);
 };
 

@@ -2,6 +2,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/platform/PlatformEvents.h"
@@ -159,7 +160,8 @@ void Input::RunInputPhase() {
     focusLostPending_ = false;
     // Swap so that input injected by the handlers below waits for the next frame.
     std::swap(actions_, injected_);
-    for (const Action& a : actions_) {
+    for (Action& a : actions_) {
+        Bound(a);
         if (observer_) observer_(a);
         Apply(a);
     }
@@ -232,6 +234,17 @@ void Input::ReleaseButton(int b, Vec2 pos) {
     if (!held_[size_t(b)]) return;
     held_[size_t(b)] = false;
     released_[size_t(b)] = true;
+}
+
+void Input::Bound(Action& a) {
+    Vec2 last(0.0f);
+    if (a.kind != ActionKind::Scroll) {
+        const Pointer* p = FindPointer(a.mouse, a.touchId, a.fingerId);
+        last = p ? p->pos : mousePosition_;
+    }
+    for (int i = 0; i < 2; ++i)
+        a.pos[i] = std::isfinite(a.pos[i]) ? std::clamp(a.pos[i], -kMaxCoordinate, kMaxCoordinate)
+                                           : last[i];
 }
 
 void Input::Apply(const Action& a) {

@@ -45,6 +45,11 @@ class Input : public detail::InputSlot {
 public:
     static constexpr int kMaxPointers = 10;  // fingers plus the mouse
     static constexpr int kMaxButtons = 5;
+    // Positions and scroll amounts from any source (a device, a test, a replay) are kept within
+    // this many pixels (or steps) either side, so every movement made from them stays finite;
+    // a value that is not a finite number is replaced by the pointer's last position (for a
+    // scroll, by none).
+    static constexpr float kMaxCoordinate = 1e6f;
 
     explicit Input(World& world);
     ~Input() override;
@@ -152,6 +157,7 @@ private:
         TouchPhase phase = TouchPhase::Began;
     };
     void BeginFrame();
+    void Bound(Action& a);
     void Apply(const Action& a);
     Pointer* FindPointer(bool mouse, int64_t touchId, int64_t fingerId);
     Pointer* OpenPointer(bool mouse, int64_t touchId, int64_t fingerId, Vec2 pos);

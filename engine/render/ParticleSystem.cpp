@@ -120,8 +120,11 @@ void ParticleSystem::Simulate(float dt) {
         return;
     }
     time_ += dt;
-    emitDebt_ += emissionRate * dt;
-    int n = static_cast<int>(emitDebt_);
+    // Owed particles beyond the free places are dropped, and a negative rate owes none, so the
+    // count stays an int whatever the rate (2e11 per second once overflowed the conversion).
+    const int room = std::max(0, maxParticles - static_cast<int>(particles_.size()));
+    emitDebt_ = std::clamp(emitDebt_ + emissionRate * dt, 0.0f, static_cast<float>(room));
+    int n = static_cast<int>(std::min(static_cast<double>(emitDebt_), double(room)));
     emitDebt_ -= static_cast<float>(n);
     Spawn(n, 1.0f);
     if (time_ >= duration) {

@@ -2,6 +2,7 @@
 #include "engine/run/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 
@@ -41,14 +42,21 @@ void World::AddToSlots(WorldModule* m) {
     slots_.insert(at, m);
 }
 
-World& World::Current() { return *gCurrent; }
-World* World::CurrentOrNull() { return gCurrent; }
+World& World::Current() {
+    return *gCurrent;
+}
+World* World::CurrentOrNull() {
+    return gCurrent;
+}
 
 std::filesystem::path World::ContentPath(const std::string& relative) const {
     return options_.contentRoot / relative;
 }
 
 void World::AdvanceTime(float frameTime) {
+    // A frame time that is not a number (a broken clock, a hostile replay) counts as none; one
+    // too long, infinite included, is clamped like a stall.
+    if (std::isnan(frameTime)) frameTime = 0;
     float unscaled = std::clamp(frameTime, 0.0f, time.maximumDeltaTime);
     time.unscaledDeltaTime = unscaled;
     time.deltaTime = unscaled * time.timeScale;
@@ -88,19 +96,19 @@ void World::Frame(float frameTime) {
     World* outer = gCurrent;
     gCurrent = this;
     inFrame_ = true;
-    AdvanceTime(frameTime);                                          // 1. time
-    scene_->RunStartPass();                                          // 2. Start
-    RunPhysicsSteps();                                               // 3. fixed steps
-    ForModules([](WorldModule& m) { m.Input(); });                   // 4. input
-    scene_->RunStartPass();                                          // 5. Start, late joiners
-    scene_->RunUpdate();                                             // 6. Update
-    scheduler_.Run(time.timeExact, time.frameCount);                 // 7. routines, delayed calls
+    AdvanceTime(frameTime);                           // 1. time
+    scene_->RunStartPass();                           // 2. Start
+    RunPhysicsSteps();                                // 3. fixed steps
+    ForModules([](WorldModule& m) { m.Input(); });    // 4. input
+    scene_->RunStartPass();                           // 5. Start, late joiners
+    scene_->RunUpdate();                              // 6. Update
+    scheduler_.Run(time.timeExact, time.frameCount);  // 7. routines, delayed calls
     ForModules([&](WorldModule& m) { m.FrameTweens(time.deltaTime); });  // 8. tweens
     ForModules([&](WorldModule& m) { m.Animate(time.deltaTime); });      // 9. animation
-    scene_->RunLateUpdate();                                         // 10. LateUpdate
-    ForModules([](WorldModule& m) { m.Render(); });                  // 11. cameras,
-    ForModules([](WorldModule& m) { m.RenderOverlay(); });           //     then the interface
-    scene_->FlushDestroyed();                                        // 12. end of frame
+    scene_->RunLateUpdate();                                             // 10. LateUpdate
+    ForModules([](WorldModule& m) { m.Render(); });                      // 11. cameras,
+    ForModules([](WorldModule& m) { m.RenderOverlay(); });               //     then the interface
+    scene_->FlushDestroyed();                                            // 12. end of frame
     ForModules([](WorldModule& m) { m.EndOfFrame(); });
     inFrame_ = false;
     if (requestedScene_ >= 0) {

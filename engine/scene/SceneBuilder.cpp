@@ -36,7 +36,8 @@ public:
                     fieldPath_ = &f.path;
                     std::string err;
                     if (!f.field->read(c, f.value, *this, err)) {
-                        error = ContentFile::ValueError(desc_.file, f.path, err.empty() ? "bad value" : err);
+                        error = ContentFile::ValueError(desc_.file, f.path,
+                                                        err.empty() ? "bad value" : err);
                         return false;
                     }
                 }
@@ -149,8 +150,36 @@ bool SceneBuilder::TryValues(World& world, const SceneDesc& desc, std::string& e
     return ok;
 }
 
+namespace {
+
+// The load under way: the outermost Build and the copies made inside its OnCreate calls.
+struct LoadBudget {
+    int depth = 0;
+    size_t made = 0;
+    std::string refusal;  // the first refusal; set, the outermost Build fails with it
+};
+LoadBudget gLoad;
+
+}  // namespace
+
 bool SceneBuilder::Build(World& world, const SceneDesc& desc, const BuildOptions& options,
                          std::vector<GameObject*>* roots, std::string& error) {
+    const bool outermost = gLoad.depth == 0;
+    if (outermost) gLoad = LoadBudget{};
+    if (!gLoad.refusal.empty() || gLoad.made + desc.objects.size() > kMaxObjectsPerLoad) {
+        if (gLoad.refusal.empty())
+            gLoad.refusal = ContentFile::Error(
+                desc.file, "/",
+                "one load would make more than " + std::to_string(kMaxObjectsPerLoad) +
+                    " objects (a template that copies itself, or its own copier, many times?)");
+        error = gLoad.refusal;
+        return false;
+    }
+    gLoad.made += desc.objects.size();
+    ++gLoad.depth;
+    struct Leave {
+        ~Leave() { --gLoad.depth; }
+    } leave;
     Scene& scene = world.scene();
     std::vector<GameObject*> objects(desc.objects.size(), nullptr);
     for (size_t i = 0; i < desc.objects.size(); ++i) {
@@ -196,6 +225,12 @@ bool SceneBuilder::Build(World& world, const SceneDesc& desc, const BuildOptions
     // OnCreate may destroy or re-parent other roots; finish the ones still being built.
     for (auto& r : rootRefs)
         if (GameObject* go = r.get(); go && go->building()) scene.FinishBuild(*go);
+    if (outermost && !gLoad.refusal.empty()) {
+        error = gLoad.refusal;
+        for (auto& r : rootRefs) scene.DestroyImmediate(r.get());
+        if (roots) roots->clear();
+        return false;
+    }
     return true;
 }
 

@@ -24,6 +24,10 @@ struct BuildOptions {
 
 class SceneBuilder {
 public:
+    // Objects one load may make, the copies its OnCreate calls make (and theirs) included: the
+    // nesting limit bounds depth, this bounds breadth. A load past it fails as a whole.
+    static constexpr size_t kMaxObjectsPerLoad = 100000;
+
     // Tries every value on detached objects: nothing in the scene changes, and a description
     // that passes also builds.
     static bool TryValues(World& world, const SceneDesc& desc, std::string& error);

@@ -16,7 +16,9 @@ AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
     return AnimationCurve({{t0, v0, slope, slope}, {t1, v1, slope, slope}});
 }
 
-AnimationCurve AnimationCurve::Constant(float value) { return AnimationCurve({{0, value, 0, 0}}); }
+AnimationCurve AnimationCurve::Constant(float value) {
+    return AnimationCurve({{0, value, 0, 0}});
+}
 
 void AnimationCurve::AddKey(Key k) {
     auto it = std::upper_bound(keys_.begin(), keys_.end(), k.time,
@@ -26,7 +28,9 @@ void AnimationCurve::AddKey(Key k) {
 
 float AnimationCurve::Evaluate(float t) const {
     if (keys_.empty()) return 0.0f;
-    if (t <= keys_.front().time) return keys_.front().value;
+    // Written so that a time that is not a number takes the first key: past both tests below,
+    // the search would find no key after it.
+    if (!(t > keys_.front().time)) return keys_.front().value;
     if (t >= keys_.back().time) return keys_.back().value;
     auto hi = std::upper_bound(keys_.begin(), keys_.end(), t,
                                [](float x, const Key& key) { return x < key.time; });
@@ -48,7 +52,8 @@ float AnimationCurve::Evaluate(float t) const {
 bool ReadAnimationCurve(const Json& j, AnimationCurve& out, std::string& err) {
     const Json* list = &j;
     if (j.is_object() && j.contains("keys")) list = &j["keys"];
-    if (!list->is_array()) return err = "expected a curve: a list of keys or {\"keys\": [...]}", false;
+    if (!list->is_array())
+        return err = "expected a curve: a list of keys or {\"keys\": [...]}", false;
     std::vector<AnimationCurve::Key> keys;
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& k = (*list)[i];

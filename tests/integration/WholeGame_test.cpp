@@ -27,53 +27,18 @@
 #include "game/M_Menu.h"
 #include "game/M_Prefabs.h"
 #include "player/Player.h"
+#include "support/GameRun.h"
 #include "support/HeadlessApp.h"
 #include "tower/Obstacle.h"
 #include "tower/Tower.h"
 
 using namespace zel;
 
+using test::GameRun;
+
 namespace {
 
 constexpr float kLevelTimeLimit = 150.0f;  // game seconds a level may take the bot
-
-// One run of the program on the game scene: a data folder that may outlive it, the stored
-// level number set before the scene loads, the bot in the scene.
-class GameRun {
-public:
-    explicit GameRun(const std::filesystem::path& data, int storedLevel = -1, uint32_t seed = 1) {
-        Screen::SetSize(540, 960);
-        WorldOptions o;
-        o.dataDir = data;
-        app = std::make_unique<test::HeadlessApp>(o);
-        World& w = app->world();
-        std::string error;
-        EXPECT_TRUE(SceneManager::LoadProjectSettings(w, error)) << error;
-        w.Module<AudioModule>().UseNullBackend();
-        w.Module<Input>();
-        if (storedLevel >= 0) w.Module<Prefs>().store().SetInt("LevelNumber", storedLevel);
-        Random::Seed(seed);
-        EXPECT_TRUE(w.Module<SceneManager>().LoadSceneNow(w.settings().SceneIndex("game"), error))
-            << error;
-    }
-
-    AutoPlayer& AddBot() {
-        bot = app->scene().CreateGameObject("AutoPlayer")->AddComponent<AutoPlayer>();
-        bot->onLevelEnd = [](const AutoPlayer::LevelResult&) {};
-        return *bot;
-    }
-    Level& level() { return *M_Level::I()->currentLevel; }
-    Player* player() { return level().currentPlayer.get(); }
-    // Steps until `done` holds or `seconds` of game time have passed; true when it held.
-    template <class F>
-    bool RunUntil(F done, float seconds) {
-        for (int i = 0; i < int(seconds * 60) && !done(); ++i) app->Step();
-        return done();
-    }
-
-    std::unique_ptr<test::HeadlessApp> app;
-    AutoPlayer* bot = nullptr;
-};
 
 // The template a level's tower was made from: its root keeps the template's name.
 std::string TowerName(GameRun& run) {

@@ -158,3 +158,45 @@ TEST(TrampolineSpring, ARagdollOnTheLoadedSpringTakesOffOncePerHalfSecond) {
     touch(limbCollider);
     EXPECT_FALSE(lock->isActive) << "a second take-off";
 }
+
+// A limp landing whose body never touches the spring (it came to rest on the ring beside it)
+// still takes off, at the deadline; one touched in time takes off at the touch, once.
+TEST(TrampolineSpring, ALimpLandingTakesOffAtTheDeadlineWithoutATouch) {
+    for (bool touched : {false, true}) {
+        SCOPED_TRACE(touched ? "touched" : "never touched");
+        Rig r;
+        auto* lock = r.mesh->springCollider->GetComponent<SpringColliderCollision>();
+        GameObject* hips = r.w.app.Create("Hips");
+        hips->tag = "Player";
+        auto* collider = hips->AddComponent<SphereCollider>();
+        Player* p = r.player;
+        p->isRagdoll = true;
+        p->rb->transform().SetPosition(r.trampoline->body->transform().position() +
+                                       Vec3(0, 0.3f, 0));
+        p->previousPosition = p->rb->transform().position();
+        r.mesh->jumpCollider->OnTriggerEnter(*collider);
+        ASSERT_TRUE(p->isJumping) << "the limp landing begins";
+        if (touched) {
+            r.w.app.RunFor(0.1f);
+            Collision c;
+            c.collider = collider;
+            c.gameObject = hips;
+            c.transform = &hips->transform();
+            lock->OnCollisionEnter(c);
+            EXPECT_FALSE(lock->isActive);
+            // The routine ends the landing 0.45 s after the touch, before the deadline could.
+            r.w.app.RunFor(0.5f);
+            EXPECT_FALSE(p->isJumping);
+            EXPECT_FALSE(p->isRagdoll);
+            continue;
+        }
+        r.w.app.RunFor(SpringColliderCollision::kTakeOffDeadline - 0.05f);
+        EXPECT_TRUE(p->isJumping);
+        EXPECT_TRUE(lock->isActive) << "no take-off before the deadline";
+        r.w.app.RunFor(0.1f);
+        EXPECT_FALSE(lock->isActive) << "the take-off started at the deadline";
+        r.w.app.RunFor(0.5f);
+        EXPECT_FALSE(p->isJumping) << "the landing ended";
+        EXPECT_FALSE(p->isRagdoll) << "and the character stands again";
+    }
+}

@@ -57,6 +57,11 @@ TEST(LiquidMesh, CellCountsRoundHalfToEvenAndNeverReachZero) {
         {3.5f, 1, 1, 4, 1},
         {10, 6, 0.7f, 14, 9},   // 14.29 and 8.57
         {0.5f, 0.3f, 1, 1, 1},  // at most half a cell: one cell, not a division by zero
+        {10, 6, 0, 1, 1},       // no cell size: one cell, not infinitely many
+        {10, 6, -1, 1, 1},
+        {0, 0, 0, 1, 1},                                                    // 0 / 0
+        {10, 6, 1e-45f, 1, 1},                                              // an infinite count
+        {10, 6, 1e-30f, Utils::kMaxCellsPerSide, Utils::kMaxCellsPerSide},  // a huge one
     };
     for (const Case& c : cases) {
         auto m = Utils::GenerateLiquidMesh(c.width, c.length, c.cell);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "engine/platform/PlatformEvents.h"
@@ -292,4 +294,45 @@ TEST_F(InputTest, KeysAndFocusLossLastOneFrame) {
     EXPECT_FALSE(input.focusLost());
     input.SetDevicesEnabled(true);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Whatever a device, a test or a replay hands in, the pointer state, the touches and the drag
+// events stay finite and bounded: a value that is not a number keeps the last position.
+TEST_F(InputTest, HostileCoordinatesNeverLeaveTheBound) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float k = Input::kMaxCoordinate;
+    for (float v : {nan, inf, -inf, 1e38f, -1e38f, 3.4e38f}) {
+        SCOPED_TRACE(v);
+        test::HeadlessApp a;
+        Input& in = a.world().Module<Input>();
+        auto* r = a.Create("rec")->AddComponent<DragRecorder>();
+        in.InjectPointerDown({100, 200});
+        in.InjectFingerDown(7, {300, 400});
+        a.Step();
+        in.InjectPointerMove({v, 200});
+        in.InjectFingerMove(7, {300, v});
+        in.InjectScroll({v, v});
+        a.Step();
+        in.InjectPointerMove({-v, -v});
+        in.InjectFingerUp(7, {v, -v});
+        a.Step();
+        auto bounded = [&](Vec2 p) {
+            return std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) <= k &&
+                   std::abs(p.y) <= k;
+        };
+        EXPECT_TRUE(bounded(in.mousePosition()));
+        EXPECT_TRUE(bounded(in.mouseDelta() * 0.5f));
+        for (int i = 0; i < in.touchCount(); ++i) EXPECT_TRUE(bounded(in.GetTouch(i).position));
+        EXPECT_EQ(r->drags.empty(), !std::isfinite(v))
+            << "a move that is not a number moves nothing";
+        for (const Drag& d : r->drags) EXPECT_TRUE(bounded(d.pos) && bounded(d.delta * 0.5f));
+        in.InjectScroll({v, v});
+        a.Step();
+        EXPECT_TRUE(bounded(in.mouseScrollDelta()));
+        if (!std::isfinite(v)) {
+            EXPECT_EQ(in.mouseScrollDelta(), Vec2(0.0f));
+            EXPECT_EQ(in.mousePosition(), Vec2(100, 200)) << "the last position is kept";
+        }
+    }
 }

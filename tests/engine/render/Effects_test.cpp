@@ -23,6 +23,28 @@ ParticleSystem* MakeSystem(HeadlessApp& app, const char* name, Transform* parent
     return ps;
 }
 
+// Emission rates far beyond what the system holds fill its free places and owe nothing more;
+// negative ones emit nothing, however long they run.
+TEST(ParticleSystems, ExtremeEmissionRatesStayWithinTheSystem) {
+    struct Case {
+        float rate;
+        int count;
+    };
+    for (Case k : {Case{2e11f, 32}, Case{3.4e38f, 32}, Case{-3.4e38f, 0}, Case{-1, 0}}) {
+        SCOPED_TRACE(k.rate);
+        HeadlessApp app;
+        ParticleSystem* ps = MakeSystem(app, "Fountain");
+        ps->burstCount = 0;
+        ps->maxParticles = 32;
+        ps->startLifetime = 100;
+        ps->emissionRate = k.rate;
+        app.scene().FinishBuild(ps->gameObject());
+        ps->Play();
+        app.RunFor(0.5f);
+        EXPECT_EQ(ps->particleCount(), k.count);
+    }
+}
+
 TEST(ParticleSystems, PlayStopWithChildrenAndClear) {
     HeadlessApp app;
     ParticleSystem* parent = MakeSystem(app, "Stun");

@@ -1,6 +1,8 @@
 // The frame's phase order and the component lifecycle, recorded from a few components.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -60,13 +62,15 @@ TEST(FrameLoop, PhaseOrderAndLifecycle) {
 
     // Frame 1 at 0.02 s: one physics step.
     app.Step(0.02f);
-    std::vector<std::string> f1 = {"a.Start", "b.Start", "a.FixedUpdate", "b.FixedUpdate",
-                                   "a.Update", "b.Update", "late.OnCreate", "late.OnEnable",
+    std::vector<std::string> f1 = {"a.Start",      "b.Start",     "a.FixedUpdate", "b.FixedUpdate",
+                                   "a.Update",     "b.Update",    "late.OnCreate", "late.OnEnable",
                                    "a.LateUpdate", "b.LateUpdate"};
     // The late component has an empty tag when OnCreate runs; name it through its object.
     for (auto& e : gLog)
-        if (e == ".OnCreate") e = "late.OnCreate";
-        else if (e == ".OnEnable") e = "late.OnEnable";
+        if (e == ".OnCreate")
+            e = "late.OnCreate";
+        else if (e == ".OnEnable")
+            e = "late.OnEnable";
     EXPECT_EQ(gLog, f1);
     gLog.clear();
 
@@ -75,10 +79,10 @@ TEST(FrameLoop, PhaseOrderAndLifecycle) {
     Ref<GameObject> bref = b;
     app.Step(0.02f);
     // b, destroyed during Update, skips its LateUpdate but stays findable until the sweep.
-    std::vector<std::string> f2 = {".Start",       "a.FixedUpdate", "b.FixedUpdate",
-                                   ".FixedUpdate", "a.Update",      "b.Update",
-                                   "victim present: yes", ".Update", "a.LateUpdate",
-                                   ".LateUpdate",  "b.OnDisable",   "b.OnDestroy"};
+    std::vector<std::string> f2 = {
+        ".Start",       "a.FixedUpdate", "b.FixedUpdate",       ".FixedUpdate",
+        "a.Update",     "b.Update",      "victim present: yes", ".Update",
+        "a.LateUpdate", ".LateUpdate",   "b.OnDisable",         "b.OnDestroy"};
     EXPECT_EQ(gLog, f2);
     EXPECT_TRUE(bref == nullptr);
     EXPECT_EQ(app.scene().Find("b"), nullptr);
@@ -211,4 +215,24 @@ TEST(FrameLoop, SceneLoadAskedForDuringALoadFollowsIt) {
     EXPECT_EQ(w.activeSceneIndex(), 1);
     EXPECT_TRUE(w.scene().Find("scene 1"));
     EXPECT_EQ(w.scene().Find("scene 0"), nullptr);
+}
+
+// Frame times from outside (a clock, a replay) that are not numbers, negative or endless give a
+// frame of no time or of the longest allowed one; the clocks stay finite either way.
+TEST(FrameLoop, HostileFrameTimesKeepTheClocksFinite) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float frame, delta;
+    };
+    test::HeadlessApp app;
+    World& w = app.world();
+    for (Case k : {Case{std::numeric_limits<float>::quiet_NaN(), 0}, Case{-inf, 0}, Case{-1, 0},
+                   Case{inf, w.time.maximumDeltaTime}, Case{3.4e38f, w.time.maximumDeltaTime}}) {
+        SCOPED_TRACE(k.frame);
+        const float before = w.time.time;
+        app.Step(k.frame);
+        EXPECT_EQ(w.time.deltaTime, k.delta);
+        EXPECT_NEAR(w.time.time - before, k.delta, 1e-4f);
+        EXPECT_TRUE(std::isfinite(w.time.unscaledTime) && std::isfinite(w.time.fixedTime));
+    }
 }

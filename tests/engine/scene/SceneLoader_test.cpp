@@ -259,6 +259,23 @@ TEST_F(SceneLoaderTest, ATemplateThatInstantiatesItselfStopsAtTheNestingLimit) {
     EXPECT_EQ(depth, kMaxInstantiateDepth);
 }
 
+// A copy that copies its template several times from its OnCreate stays within the nesting
+// limit yet grows without bound in breadth: the load stops at its object budget, fails as a
+// whole, and leaves nothing behind.
+TEST_F(SceneLoaderTest, ATemplateThatCopiesItselfManyTimesStopsAtTheObjectBudget) {
+    auto tpl = LoadTemplate("templates/fan.json");
+    ASSERT_TRUE(tpl);
+    const size_t before = app.scene().objects().size();
+    LogCapture log;
+    EXPECT_EQ(Instantiate(app.world(), *tpl), nullptr);
+    EXPECT_TRUE(log.Contains("templates/fan.json: /: one load would make more than 100000 objects",
+                             LogLevel::Error));
+    app.Step();
+    EXPECT_EQ(app.scene().objects().size(), before);
+    // The next load has a budget of its own.
+    ASSERT_TRUE(Instantiate(app.world(), *LoadTemplate("templates/mover.json")));
+}
+
 TEST_F(SceneLoaderTest, OnCreateMayInstantiateChildren) {
     std::string error;
     auto tpl = Template::FromText(app.world(), R"({"name": "Tower", "components": [

@@ -1,7 +1,9 @@
 // AnimationCurve: Hermite between keys, ends held outside.
+#include "engine/tween/AnimationCurve.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/tween/AnimationCurve.h"
+#include <limits>
 
 using namespace zel;
 
@@ -26,4 +28,17 @@ TEST(AnimationCurve, ReadsKeyListsAndRejectsBadKeys) {
     EXPECT_FALSE(ReadAnimationCurve(Json::parse(R"([[0, 0], [1, "x"]])"), c, err));
     EXPECT_NE(err.find("keys[1]"), std::string::npos);
     EXPECT_FALSE(ReadAnimationCurve(Json::parse(R"(3)"), c, err));
+}
+
+// A time that is not a number reads the first key (it once read past the last one); infinities
+// read the ends.
+TEST(AnimationCurve, TimesThatAreNotNumbersStayInsideTheKeys) {
+    AnimationCurve c({{0, 3, 0, 0}, {1, 5, 0, 0}, {2, 7, 0, 0}});
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float t, value;
+    };
+    for (Case k : {Case{std::numeric_limits<float>::quiet_NaN(), 3}, Case{-inf, 3}, Case{inf, 7},
+                   Case{-3.4e38f, 3}, Case{3.4e38f, 7}})
+        EXPECT_EQ(c.Evaluate(k.t), k.value) << k.t;
 }
