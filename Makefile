@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
 
-.PHONY: deps configure build play test bench check-sanitize fuzz clean
+.PHONY: deps configure build play test bench check-sanitize fuzz clean web web-serve web-test
 
 deps:
 	@scripts/install-deps
@@ -32,6 +32,22 @@ check-sanitize: deps
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
+
+# The browser build: a static site in build/web (page, program, content package).
+web:
+	@scripts/install-deps --web
+	@JOBS=$(JOBS) scripts/build-web-deps
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web-build -G Ninja \
+		-DCMAKE_BUILD_TYPE=Release >build/web-configure.log 2>&1 || { cat build/web-configure.log; exit 1; }
+	@NODE_PATH=/usr/share/nodejs cmake --build build/web-build -j $(JOBS)
+	@echo "web: site in build/web"
+
+web-serve: web
+	@web/serve.py --port 8080
+
+# Drives Debian's chromium through the page at a phone's size (web/test/).
+web-test: web build
+	@node web/test/run.mjs
 
 clean:
 	rm -rf build

@@ -1,17 +1,17 @@
 // The zelvora executable: command line, project settings, then a world running the chosen scene.
 #include <cerrno>
-#include <chrono>
 #include <cinttypes>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 
+#include "app/RegisterAllTypes.h"
 #include "bot/AutoPlayer.h"
 #include "bot/StateHash.h"
 #include "engine/core/Log.h"
@@ -20,12 +20,12 @@
 #include "engine/input/InputRecording.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/platform/Host.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/render/Display.h"
 #include "engine/render/Gizmos.h"
 #include "engine/render/RenderModule.h"
-#include "engine/run/FramePacer.h"
 #include "engine/run/World.h"
 
 namespace {
@@ -224,30 +224,47 @@ struct App {
         KeepBot();
     }
 
+    // Whether the run goes on after `frame` frames.
+    bool More(long frame) const {
+        return !world->quitRequested && !gInterrupted &&
+               !(options.frames >= 0 && frame >= options.frames);
+    }
+
+    // One frame of the loop; the last one asked for is the screenshot.
+    void Step(long frame, float seconds) {
+        if (!options.screenshot.empty() && frame == options.frames - 1)
+            world->Module<zel::RenderModule>().RequestScreenshot(options.screenshot);
+        RunFrame(seconds);
+    }
+
     // Headless runs step a fixed 1/60 s as fast as they can; windowed runs keep real time at
-    // the application's target frame rate, on absolute frame times.
-    void Loop() {
-        using Clock = std::chrono::steady_clock;
-        auto& application = world->Module<zel::Application>();
-        auto last = Clock::now();
-        zel::FramePacer pacer;
-        auto& render = world->Module<zel::RenderModule>();
-        for (long frame = 0; !world->quitRequested && !gInterrupted; ++frame) {
-            if (options.frames >= 0 && frame >= options.frames) break;
-            if (!options.screenshot.empty() && frame == options.frames - 1)
-                render.RequestScreenshot(options.screenshot);
-            if (options.headless) {
-                RunFrame(kFrameTime);
-                continue;
-            }
-            // A replay in a window keeps its recorded pace.
-            double interval = replaying ? replay.FrameSeconds(world->time.frameCount + 1)
-                                        : application.targetFrameInterval();
-            std::this_thread::sleep_until(pacer.Next(Clock::now(), interval));
-            auto now = Clock::now();
-            RunFrame(std::chrono::duration<float>(now - last).count());
-            last = now;
+    // the application's target frame rate, driven by the host (a blocking loop on the desktop,
+    // the page's animation frames in a browser, where this never returns). `done` runs after
+    // the last frame either way.
+    void Loop(const std::function<void()>& done) {
+        long frame = 0;
+        if (options.headless) {
+            for (; More(frame); ++frame) Step(frame, kFrameTime);
+            done();
+            return;
         }
+        if (!More(frame)) {
+            done();
+            return;
+        }
+        auto& application = world->Module<zel::Application>();
+        // A replay in a window keeps its recorded pace.
+        auto interval = [this, &application]() -> double {
+            return replaying ? replay.FrameSeconds(world->time.frameCount + 1)
+                             : application.targetFrameInterval();
+        };
+        zel::host::RunFrames(
+            interval,
+            [this, frame](float seconds) mutable {
+                Step(frame++, seconds);
+                return More(frame);
+            },
+            done);
     }
 
     // The frame shown when the run ends is the screenshot: a run stopped by closing the window
@@ -282,7 +299,13 @@ struct App {
                          "zelvora: running headless with no --frames: it runs until stopped "
                          "with Ctrl+C\n");
         }
-        Loop();
+        Loop([this] { exitCode = Finish(); });
+        return exitCode;
+    }
+
+    // After the last frame: the screenshot, the recording and the state hash.
+    int Finish() {
+        std::string error;
         int code = Screenshot() ? kOk : kBadContent;
         if (recordingInput && !recording.Save(options.record, error)) {
             std::fprintf(stderr, "zelvora: %s\n", error.c_str());
@@ -290,13 +313,16 @@ struct App {
         }
         if (options.stateHash)
             std::printf("state hash: %016" PRIx64 "\n", zel::GameStateHash(*world));
+        std::fflush(stdout);
         return code;
     }
+    int exitCode = kOk;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    zel::RegisterAllTypes();
     zel::Options options;
     std::string error;
     if (!zel::CommandLine::Parse(argc, argv, options, error)) {

@@ -7,7 +7,7 @@ The main menu is the first frames of a fresh start, the settings panel a replay 
 the settings button, the shop a replay of taps that buy a look and a trail. The in-game and win
 screens come from a recorded run of the built-in bot (--autoplay --record), replayed up to the
 moment wanted; the loss screen from a replay of rough
-swipes on level 15. The "How to play" pictures (play-*.png) come from a bot run on level 23:
+swipes on level 40. The "How to play" pictures (play-*.png) come from a bot run on level 23:
 a combo of four at the top of a bounce, a stun, and the win camera at the end of its move. The
 theme pictures (theme-*.png) are the main menus of levels 1, 6, 11 and 16, one theme each.
 """
@@ -143,7 +143,8 @@ def taps_of(recording):
 def main():
     exe = sys.argv[1] if len(sys.argv) > 1 else str(ROOT / "build/release/zelvora")
     DOCS.mkdir(exist_ok=True)
-    shot(exe, "game-menu.png", "--frames", 90, "--seed", SEED)
+    # Once the menu's words and the tutorial hand have come in.
+    shot(exe, "game-menu.png", "--frames", 130, "--seed", SEED)
 
     with tempfile.TemporaryDirectory() as tmp:
         tmp = Path(tmp)
@@ -174,9 +175,9 @@ def main():
         # A few seconds down the first tower, a combo showing.
         shot(exe, "game-play.png", "--replay", rec, "--frames", min(starts[0] + 260, ends[0] - 120))
 
-        # Level 15, swiped at carelessly: a stunned character is thrown off past the finish.
+        # Level 40, swiped at carelessly: a stunned character is thrown off past the finish.
         write_replay(tmp / "lose.replay", exe, 1500, [(30, 270, 480)], rough_drags(60, 1440, 0),
-                     level=14)
+                     level=39)
         shot(exe, "game-lose.png", "--replay", tmp / "lose.replay")
         for r in results:
             print(r)

@@ -17,6 +17,8 @@ void PhysicsWorld::Impl::CreateBullet() {
                                    btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
     broadphase = std::make_unique<btDbvtBroadphase>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    filter.cache = broadphase->getOverlappingPairCache();
+    filter.overBudget = false;
     solver = std::make_unique<PresizedSolver>();
     dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                config.get());

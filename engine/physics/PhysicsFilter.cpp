@@ -28,7 +28,16 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
     if (!a.owner && !b.owner) return false;
     if (a.owner == b.owner) return false;
     if (!a.trigger && !b.trigger && !a.dynamic && !b.dynamic) return false;
-    return settings->LayersCollide(a.layer, b.layer);
+    if (!settings->LayersCollide(a.layer, b.layer)) return false;
+    if (cache && cache->getNumOverlappingPairs() >= PhysicsWorld::kMaxPairs) {
+        if (!overBudget)
+            Log::Error("physics: more than " + std::to_string(PhysicsWorld::kMaxPairs) +
+                       " pairs of colliders touch or nearly touch; further pairs are ignored "
+                       "(too many bodies heaped in one place?)");
+        overBudget = true;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zel

@@ -14,6 +14,10 @@ btDiscreteDynamicsWorld& PhysicsWorld::bullet() {
     return *impl_->dynamics;
 }
 
+int PhysicsWorld::pairCount() const {
+    return impl_->broadphase->getOverlappingPairCache()->getNumOverlappingPairs();
+}
+
 int PhysicsWorld::bodyCount() const {
     int n = 0;
     for (auto& b : impl_->bodies)

@@ -22,6 +22,12 @@ class Transform;
 
 class PhysicsWorld final : public WorldModule {
 public:
+    // Pairs of colliders Bullet may hold as touching or about to (its broadphase pairs): every
+    // pair costs a contact cache, and 2,000 bodies heaped at one spot once took 5.5 GB. Past the
+    // budget new pairs are refused (those objects pass through each other) and an error says so,
+    // once per scene.
+    static constexpr int kMaxPairs = 20000;
+
     explicit PhysicsWorld(World& w);
     ~PhysicsWorld() override;
 
@@ -48,6 +54,7 @@ public:
     // Counts, for tests and measurements.
     int bodyCount() const;
     int collisionObjectCount() const;
+    int pairCount() const;
     long stepCount() const { return steps_; }
     btDiscreteDynamicsWorld& bullet();
 

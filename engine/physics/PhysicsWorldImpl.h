@@ -168,6 +168,8 @@ struct FilterInfo {
 // of which neither is dynamic have nothing to tell each other.
 struct LayerFilter final : btOverlapFilterCallback {
     const ProjectSettings* settings = nullptr;
+    const btOverlappingPairCache* cache = nullptr;  // counted against PhysicsWorld::kMaxPairs
+    mutable bool overBudget = false;                // reported once per scene
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 

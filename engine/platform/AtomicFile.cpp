@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/platform/Host.h"
+
 namespace zel {
 namespace {
 
@@ -148,6 +150,7 @@ bool AtomicFile::Write(const std::filesystem::path& path, std::string_view text,
         ::fsync(dfd);
         ::close(dfd);
     }
+    host::FilesWritten();
     return true;
 }
 

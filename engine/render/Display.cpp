@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Host.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/GpuDevice.h"
@@ -30,6 +31,7 @@ bool Set(const char* name) {
 // Asking SDL to open a window without any display server prints library noise on stderr (and
 // may wait for a timeout), so look first. A video driver chosen by the user is trusted.
 bool Display::HasDisplayServer() {
+    if (host::PresentsItself()) return true;  // a page always has its canvas
     return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
 }
 
@@ -77,8 +79,10 @@ bool Display::Open(const DisplayOptions& o, bool offscreen, std::string& error) 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    // A page sizes its canvas itself (host::RunFrames follows the layout).
+    if (!host::PresentsItself()) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.resizable && !host::PresentsItself()) flags |= SDL_WINDOW_RESIZABLE;
     if (offscreen) flags |= SDL_WINDOW_HIDDEN;
     window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                o.width, o.height, flags);
@@ -102,7 +106,7 @@ bool Display::Open(const DisplayOptions& o, bool offscreen, std::string& error) 
     // display closes leaves its one-time allocations behind as leaks of an unknown module.
     static bool held = SDL_GL_LoadLibrary(nullptr) == 0;
     (void)held;
-    SetVsync(o.vsync && !offscreen);
+    if (!host::PresentsItself()) SetVsync(o.vsync && !offscreen);
     auto dev = std::make_unique<GlDevice>();
     description_ = (offscreen ? "offscreen " : "window ") + dev->Describe();
     SetGpu(std::move(dev));
@@ -173,6 +177,10 @@ void Display::Detach() {
 
 void Display::Present() {
     if (!window_) return;
+    if (host::PresentsItself()) {
+        ++presented_;  // the page shows the frame when the animation frame ends
+        return;
+    }
     SDL_GL_SwapWindow(window_);
     void*& slot = fences_[presented_ % kFramesInFlight];
     if (slot) {

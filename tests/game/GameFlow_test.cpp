@@ -324,3 +324,31 @@ TEST(GameFlow, RateAndSupportSaySoWhenNothingOpensLinks) {
     EXPECT_FALSE(g.Find("Notice").activeInHierarchy()) << "gone after a few seconds";
     EXPECT_EQ(application.openedURLs().size(), 4u);
 }
+
+// A double tap on NEXT LEVEL: the second tap lands on the main menu that the first one brought
+// up, and must not start the new level there; a tap a moment later does.
+TEST(GameFlow, ADoubleTapOnNextLevelStopsAtTheMainMenu) {
+    GameScene g;
+    g.app.Step();
+    g.Tap("StartButton");
+    M_Game::I()->GameComplete();
+    g.Tap("NextButton");
+    ASSERT_EQ(g.Shown(), kMenu);
+    // The second tap of the double tap, 0.1 s after the first, at the same place.
+    UiModule& ui = g.app.world().Module<UiModule>();
+    ui.Collect();
+    Vec2 at{0.0f};
+    for (const auto& it : ui.items())
+        if (it.component->gameObject().name == "StartButton")
+            at = (it.rect.ScreenMin() + it.rect.ScreenMax()) * 0.5f;
+    Input& input = g.app.world().Module<Input>();
+    g.app.Step(1.0f / 60.0f, 4);
+    input.InjectPointerDown(at);
+    g.app.Step();
+    input.InjectPointerUp(at);
+    g.app.Step();
+    EXPECT_EQ(g.Shown(), kMenu) << "the level started at once";
+    EXPECT_FALSE(Level::CurrentPlayer()->isMove);
+    g.Tap("StartButton");
+    EXPECT_EQ(g.Shown(), kPlaying);
+}

@@ -13,6 +13,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/SceneParser.h"
 #include "engine/ui/Image.h"
 #include "game/ComboCheer.h"
@@ -217,8 +218,9 @@ TEST(PlayJuice, TheStunShakeIsAnOffsetForTheRenderOnlyAndEndsByItself) {
     shake->OnAfterCameraRender();
 }
 
-// In the game: the level's own numbers stand at the bar's ends, and a stun shakes the camera.
-TEST(PlayJuice, StunShakesAndTheBarShowsThisLevelAndTheNext) {
+// In the game: the level's own numbers stand at the bar's ends, a stun shakes the camera, and a
+// landing at combo 5 sparkles and cheers.
+TEST(PlayJuice, TheBarTheShakeTheSparklesAndTheCheerInTheGame) {
     GameScene g([] { Prefs::SetInt("LevelNumber", 6); });
     g.app.Step();
     g.Tap("StartButton");
@@ -237,4 +239,21 @@ TEST(PlayJuice, StunShakesAndTheBarShowsThisLevelAndTheNext) {
     g.app.Step();
     EXPECT_TRUE(shake->isShaking());
     p->isFalling = false;
+
+    // A landing at a milestone: sparkles on the trampoline, the word, the label's flash.
+    Label* combo = g.Find("ComboText").GetComponent<Label>();
+    const Color comboColor = combo->color;
+    auto* sparkles = g.Find("LandingBurst").GetComponent<ParticleSystem>();
+    ASSERT_TRUE(sparkles);
+    p->isJumping = false;
+    g.app.Step();
+    p->jumpComboCount = 5;
+    p->isJumping = true;
+    g.app.Step();
+    EXPECT_EQ(g.TextOf("CheerWord"), "Great!");
+    EXPECT_NE(combo->color, comboColor) << "the label flashes";
+    EXPECT_GT(sparkles->particleCount(), 20);
+    g.app.Step(1.0f / 60, 120);
+    EXPECT_EQ(g.TextOf("CheerWord"), "") << "the word goes after a moment";
+    EXPECT_EQ(combo->color, comboColor);
 }

@@ -24,10 +24,10 @@
 #include "game/M_Game.h"
 #include "game/M_Level.h"
 #include "game/M_Menu.h"
+#include "player/JumpCollider.h"
 #include "player/Player.h"
 #include "support/HeadlessApp.h"
 #include "tower/Tower.h"
-#include "player/JumpCollider.h"
 #include "tower/Trampoline.h"
 #include "tower/TrampolineMesh.h"
 
@@ -134,8 +134,9 @@ TEST(ScreenLayout, TheMenuWordsAndTheHandLeaveTheCharacterAndItsTrampolineFree) 
                 handSeen = handSeen || std::string(name) == "Hand";
                 EXPECT_FALSE(el.Overlaps(who)) << name << " " << Show(el) << " over the character "
                                                << Show(who) << " at frame " << frame;
-                EXPECT_FALSE(el.Overlaps(ring)) << name << " " << Show(el) << " over the trampoline "
-                                                << Show(ring) << " at frame " << frame;
+                EXPECT_FALSE(el.Overlaps(ring))
+                    << name << " " << Show(el) << " over the trampoline " << Show(ring)
+                    << " at frame " << frame;
             }
         }
         EXPECT_EQ(handSeen, level == 0) << "the hand shows on the first level only";

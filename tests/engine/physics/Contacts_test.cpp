@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsScene.h"
+#include "engine/core/Log.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/scene/Scene.h"
 
@@ -251,4 +252,25 @@ TEST(Contacts, TriggerSwitchedBackOnAroundASleepingBodyEntersAgain) {
     }
     EXPECT_EQ(log->triggers, 4);
     EXPECT_TRUE(crate->IsSleeping());  // a trigger coming and going wakes nothing
+}
+
+// Bodies heaped at one spot would pair every one with every other: the pairs stop at the budget
+// with one error, and the world goes on stepping. A heap under the budget is left alone.
+TEST(Contacts, PairsBeyondTheBudgetAreRefusedWithOneError) {
+    struct Case {
+        int balls;
+        bool over;
+    };
+    for (Case k : {Case{100, false}, Case{400, true}}) {
+        SCOPED_TRACE(k.balls);
+        test::HeadlessApp app;
+        for (int i = 0; i < k.balls; ++i) test::MakeBall(app, "ball", {0, 0.001f * i, 0}, 0.3f);
+        LogCapture log;
+        app.Step(kStep, 10);
+        PhysicsWorld& physics = app.world().Module<PhysicsWorld>();
+        EXPECT_LE(physics.pairCount(), PhysicsWorld::kMaxPairs);
+        EXPECT_EQ(log.Count(LogLevel::Error), k.over ? 1 : 0);
+        if (k.over) EXPECT_TRUE(log.Contains("more than 20000 pairs", LogLevel::Error));
+        EXPECT_EQ(physics.stepCount(), 10);
+    }
 }
