@@ -1,10 +1,10 @@
 // One frame of the game scene in play — physics, player, tower, camera rig, interface, with the
 // null renderer — while the autoplay bot plays, against the physics the same frames do (the
-// physics module's slots, timed inside those frames: the turning tower's colliders, the bouncing
+// physics module's steps, timed inside those frames: the turning tower's colliders, the bouncing
 // character, its ragdoll); and the heap allocations of a frame after warm-up, Bullet's included.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,14 +27,21 @@ constexpr int kLevel = 19;  // counted from 0: its tower has the most trampoline
 // the end screens nor the rebuild of a level are counted.
 constexpr int kFramesInPlay = 1500;
 
-// Time spent in the physics module's slots: a module placed just before it starts the clock in
-// each of them, one placed just after stops it.
+// The main thread's CPU time: on a loaded machine wall time also counts the time the thread
+// waited for a core, in one part of the frame more than in another.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Time spent in the physics module's step: a module placed just before it starts the clock, one
+// placed just after stops it.
 struct PhysicsClock {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point started;
+    double started = 0;
     double seconds = 0;
-    void Start() { started = Clock::now(); }
-    void Stop() { seconds += std::chrono::duration<double>(Clock::now() - started).count(); }
+    void Start() { started = ThreadSeconds(); }
+    void Stop() { seconds += ThreadSeconds() - started; }
 };
 PhysicsClock gPhysicsClock;
 
@@ -42,10 +49,10 @@ template <bool kStart>
 struct PhysicsBracket : zel::WorldModule {
     explicit PhysicsBracket(zel::World& w)
         : WorldModule(w, zel::module_order::kPhysics + (kStart ? -1 : 1)) {}
-    static void Mark() { kStart ? gPhysicsClock.Start() : gPhysicsClock.Stop(); }
-    void BeforeFixedStep() override { Mark(); }
-    void PhysicsStep(float) override { Mark(); }
-    void AfterFixedSteps() override { Mark(); }
+    // The step itself: the scene's colliders and bodies placed, Bullet's step, the results
+    // written back. (The interpolation slots around it are a copy of a few transforms, not
+    // worth a clock reading each.)
+    void PhysicsStep(float) override { kStart ? gPhysicsClock.Start() : gPhysicsClock.Stop(); }
 };
 
 // The game scene, loaded from the content folder into a fresh data folder, on the last and
@@ -90,21 +97,21 @@ void BM_GameFrame(benchmark::State& state) {
     long frames = 0;
     long before = zel::bench::AllocationCount();
     gPhysicsClock.seconds = 0;
-    const auto t0 = PhysicsClock::Clock::now();
+    const double t0 = ThreadSeconds();
     for (auto _ : state) {
         run.world->Frame(kFrame);
         ++frames;
     }
-    const double total = std::chrono::duration<double>(PhysicsClock::Clock::now() - t0).count();
+    const double total = ThreadSeconds() - t0;
     long allocs = zel::bench::AllocationCount() - before;
     state.counters["allocs_per_frame"] = double(allocs) / double(frames ? frames : 1);
-    // The whole frame over the physics inside it, in the same frames.
+    // The whole frame over the physics inside it, in the same frames (main-thread CPU time).
     state.counters["x_physics"] = gPhysicsClock.seconds > 0 ? total / gPhysicsClock.seconds : 0;
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond)->Iterations(kFramesInPlay);
 
 // The physics module's share of the same frames: each iteration plays a frame and counts only
-// the time its physics slots took (0.02 s steps, so 5 in 6 frames hold one).
+// the main-thread CPU time its physics steps took (0.02 s steps, so 5 in 6 frames hold one).
 void BM_GamePhysicsStepOnly(benchmark::State& state) {
     GameRun run;
     if (!run.ok) return state.SkipWithError("the game scene did not load");
@@ -125,5 +132,3 @@ BENCHMARK(BM_GamePhysicsStepOnly)
     ->UseManualTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -57,6 +57,14 @@ bool Input::GetMouseButtonUp(int b) const {
     return ValidButton(b) && released_[size_t(b)];
 }
 
+bool Input::LosesFocus(const SDL_Event& e) {
+    // A phone sends the app to the background; a desktop hides, minimises or covers the window.
+    if (e.type == SDL_APP_WILLENTERBACKGROUND) return true;
+    if (e.type != SDL_WINDOWEVENT) return false;
+    return e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+           e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN;
+}
+
 bool Input::GetKeyDown(SDL_Keycode key) const {
     return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
 }
@@ -149,8 +157,7 @@ void Input::RunInputPhase() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             PlatformEvents::Dispatch(e);
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                focusLostPending_ = true;
+            if (LosesFocus(e)) focusLostPending_ = true;
             if (devicesEnabled_) HandleEvent(e);
         }
     }

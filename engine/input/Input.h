@@ -76,9 +76,12 @@ public:
 
     // Keys pressed during this frame, by SDL key code (Escape; a phone's Back is SDLK_AC_BACK).
     bool GetKeyDown(SDL_Keycode key) const;
-    // The window lost the focus during this frame: another window came in front, or the app
-    // went to the background. Arrives even while a replay stands in for the devices.
+    // The window lost the focus during this frame: another window came in front, the window
+    // was hidden or minimised, or the app went to the background. Arrives even while a replay
+    // stands in for the devices.
     bool focusLost() const { return focusLost_; }
+    // Whether an SDL event is one of those.
+    static bool LosesFocus(const SDL_Event& e);
 
     // Test input, applied at the next input phase in the order given. Positions in pixels,
     // bottom-left origin. The pointer is mouse button 0; fingers are keyed by `fingerId`.

@@ -326,9 +326,9 @@ void RenderModule::Cull(Camera& cam, Scratch& s) {
     // for the objects that want to hear that they are about to be drawn.
     const bool drawn = !Gpu().isNull();
     for (Renderer* r : renderers_) {
+        if (!drawn && !ListensForDraw(r->gameObject())) continue;  // before the costlier tests
         if (!r->isActiveAndEnabled() || r->IsDestroyPending()) continue;
         if (!(cam.cullingMask & (1u << (r->gameObject().layer() & 31)))) continue;
-        if (!drawn && !ListensForDraw(r->gameObject())) continue;
         if (r->preparedFrame != frame) {
             r->PrepareDraw();
             r->preparedFrame = frame;

@@ -1,6 +1,7 @@
 // Template loading (with self-reference) and instantiation.
 #include "engine/scene/Template.h"
 
+#include <filesystem>
 #include <map>
 
 #include "engine/core/Log.h"
@@ -74,6 +75,29 @@ std::shared_ptr<Template> Template::FromText(World& world, const std::string& te
     auto t = std::make_shared<Template>(file);
     if (!SceneLoader::ParseText(world, text, file, true, t->desc_, error)) return nullptr;
     return t;
+}
+
+const Template* TemplateRef::get() const {
+    if (loaded_ || failed_ || !world_) return loaded_.get();
+    std::string error;
+    loaded_ = world_->assets().Load<Template>(path_, error);
+    if (!loaded_) {
+        failed_ = true;
+        Log::Error(error);
+    }
+    return loaded_.get();
+}
+
+bool FieldCodec<TemplateRef>::Read(const Json& j, TemplateRef& v, LoadContext& ctx,
+                                   std::string& err) {
+    if (j.is_null()) return v = TemplateRef(), true;
+    if (!j.is_string()) return err = "expected an asset path", false;
+    const std::string path = j.get<std::string>();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(ctx.world().ContentPath(path), ec))
+        return err = path + ": file not found", false;
+    v = TemplateRef(ctx.world(), path);
+    return true;
 }
 
 GameObject* Instantiate(World& world, const Template& tpl, Transform* parent) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/FieldCodec.h"
 #include "engine/scene/SceneDesc.h"
 
 namespace zel {
@@ -36,6 +37,34 @@ public:
 private:
     std::string path_;
     SceneDesc desc_;
+};
+
+// A template named in scene data and read when first used: of a list used one element at a time
+// (a tower per level) the start reads one file, not all of them. The file must be there when the
+// scene loads; what is in it is checked when it is first used (an error names the file and is
+// logged, and get() gives null from then on).
+class TemplateRef {
+public:
+    TemplateRef() = default;
+    TemplateRef(std::shared_ptr<Template> t) : loaded_(std::move(t)) {}  // already read
+    TemplateRef(World& world, std::string contentPath)
+        : world_(&world), path_(std::move(contentPath)) {}
+
+    // The template, read now if it was not yet; null when it cannot be.
+    const Template* get() const;
+    bool isRead() const { return loaded_ != nullptr; }
+    const std::string& path() const { return loaded_ ? loaded_->path() : path_; }
+
+private:
+    World* world_ = nullptr;
+    std::string path_;
+    mutable std::shared_ptr<Template> loaded_;
+    mutable bool failed_ = false;
+};
+
+template <>
+struct FieldCodec<TemplateRef> {
+    static bool Read(const Json& j, TemplateRef& v, LoadContext& ctx, std::string& err);
 };
 
 template <>

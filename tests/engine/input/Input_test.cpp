@@ -294,6 +294,25 @@ TEST_F(InputTest, KeysAndFocusLossLastOneFrame) {
     EXPECT_FALSE(input.focusLost());
     input.SetDevicesEnabled(true);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+
+    // Every way of going out of sight counts; coming back does not.
+    const struct {
+        uint32_t type;
+        uint8_t windowEvent;
+        bool loses;
+    } cases[] = {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, true},
+                 {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, true},
+                 {SDL_WINDOWEVENT, SDL_WINDOWEVENT_HIDDEN, true},
+                 {SDL_APP_WILLENTERBACKGROUND, 0, true},
+                 {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, false},
+                 {SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED, false},
+                 {SDL_KEYDOWN, 0, false}};
+    for (const auto& c : cases) {
+        SDL_Event ev{};
+        ev.type = c.type;
+        ev.window.event = c.windowEvent;
+        EXPECT_EQ(Input::LosesFocus(ev), c.loses) << c.type << " " << int(c.windowEvent);
+    }
 }
 
 // Whatever a device, a test or a replay hands in, the pointer state, the touches and the drag

@@ -44,6 +44,7 @@ namespace {
 
 // Records what it could see when it was created: its fields and the rest of its tree.
 struct ProbeMover : Component {
+    static void Describe(TypeBuilder<ProbeMover>& r);
     float speed = 1;
     std::string label;
     std::vector<float> weights;
@@ -54,6 +55,7 @@ struct ProbeMover : Component {
     std::vector<Ref<ProbeMover>> peers;
     std::shared_ptr<Template> spawn;
     std::vector<std::shared_ptr<Template>> spawns;
+    std::vector<TemplateRef> later;
 
     bool spawnOnCreate = false;
     std::vector<Ref<GameObject>> spawned;
@@ -85,6 +87,7 @@ ZEL_COMPONENT(ProbeMover) {
     r.Field("peers", &ProbeMover::peers);
     r.Field("spawn", &ProbeMover::spawn);
     r.Field("spawns", &ProbeMover::spawns);
+    r.Field("later", &ProbeMover::later);
     r.Field("spawnOnCreate", &ProbeMover::spawnOnCreate);
     r.Field("placements", &ProbeMover::placements);
 }
@@ -112,7 +115,10 @@ struct SceneLoaderTest : ::testing::Test {
         o.contentRoot = DataDir();
         return o;
     }()};
-    void SetUp() override { gEvents.clear(); }
+    void SetUp() override {
+        TypeRegistry::Get().Add<ProbeMover>("ProbeMover");
+        gEvents.clear();
+    }
 
     std::shared_ptr<Template> LoadTemplate(const std::string& path) {
         std::string error;
@@ -443,6 +449,32 @@ TEST_F(SceneLoaderTest, ATemplateThatFailsToReadFailsAgainNextTime) {
             std::string::npos)
             << error;
     }
+}
+
+// Templates kept for later only have to exist when the scene loads; each is read when first
+// used, and a broken one is named then.
+TEST_F(SceneLoaderTest, TemplatesForLaterAreReadWhenFirstUsed) {
+    std::string error;
+    EXPECT_FALSE(LoadText(R"({"objects": [{"name": "a", "components": [
+        {"type": "ProbeMover", "later": ["templates/mover.json", "templates/none.json"]}]}]})",
+                          error));
+    EXPECT_NE(error.find("/later/1: templates/none.json: file not found"), std::string::npos)
+        << error;
+    ASSERT_TRUE(LoadText(R"({"objects": [{"name": "b", "components": [{"type": "ProbeMover",
+        "later": ["templates/mover.json", "templates/out_of_range.json"]}]}]})",
+                         error))
+        << error;
+    auto* probe = app.world().scene().Find("b")->GetComponent<ProbeMover>();
+    ASSERT_EQ(probe->later.size(), 2u);
+    EXPECT_FALSE(probe->later[0].isRead());
+    const Template* mover = probe->later[0].get();
+    ASSERT_TRUE(mover);
+    EXPECT_EQ(mover->name(), "Mover");
+    EXPECT_EQ(probe->later[0].get(), mover) << "read once";
+    LogCapture log;
+    EXPECT_EQ(probe->later[1].get(), nullptr);
+    EXPECT_TRUE(log.Contains("out_of_range.json", LogLevel::Error));
+    EXPECT_EQ(probe->later[1].get(), nullptr);
 }
 
 TEST_F(SceneLoaderTest, MissingTemplateNamesBothFiles) {
