@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "app/RegisterAllTypes.h"
 #include "bot/AutoPlayer.h"
 #include "bot/StateHash.h"
 #include "engine/core/Log.h"
@@ -321,6 +322,7 @@ struct App {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zel::RegisterAllTypes();
     zel::Options options;
     std::string error;
     if (!zel::CommandLine::Parse(argc, argv, options, error)) {

@@ -95,5 +95,3 @@ void BM_AnimationPhase(benchmark::State& state) {
 BENCHMARK(BM_AnimationPhase)->Args({1, 40})->Args({100, 100});
 
 }  // namespace
-
-BENCHMARK_MAIN();

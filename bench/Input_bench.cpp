@@ -47,5 +47,3 @@ void BM_InputFrame(benchmark::State& state) {
 BENCHMARK(BM_InputFrame);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -52,5 +52,3 @@ void BM_TweenFrame(benchmark::State& state) {
 BENCHMARK(BM_TweenFrame)->Arg(1000);
 
 }  // namespace
-
-BENCHMARK_MAIN();

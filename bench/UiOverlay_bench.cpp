@@ -125,5 +125,3 @@ void BM_OverlayPointerNoGpu(benchmark::State& state) {
 BENCHMARK(BM_OverlayPointerNoGpu)->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

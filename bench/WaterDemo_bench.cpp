@@ -139,5 +139,3 @@ void BM_PlainLitFrame(benchmark::State& state) {
 BENCHMARK(BM_PlainLitFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -35,5 +35,3 @@ void BM_FrameWith1000Objects(benchmark::State& state) {
 BENCHMARK(BM_FrameWith1000Objects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -132,5 +132,3 @@ BENCHMARK(BM_GamePhysicsStepOnly)
     ->UseManualTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -236,5 +236,3 @@ void BM_TrampolineToggleStep(benchmark::State& state) {
 BENCHMARK(BM_TrampolineToggleStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

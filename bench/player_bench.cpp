@@ -129,5 +129,3 @@ void BM_PlayerRagdollRoundTripFrame(benchmark::State& state) {
 BENCHMARK(BM_PlayerRagdollRoundTripFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

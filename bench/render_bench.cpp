@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/physics/PrimitiveColliders.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Display.h"
@@ -40,7 +41,7 @@ struct Scene300 {
             mats[i]->SetColor(colors[i]);
         }
         for (int i = 0; i < 300; ++i) {
-            GameObject* go = Primitives::CreatePrimitive(s, PrimitiveType::Cube);
+            GameObject* go = CreatePrimitive(s, PrimitiveType::Cube);
             go->transform().SetPosition({static_cast<float>(i % 20) - 9.5f,
                                          static_cast<float>(i / 20) * 1.2f - 9.0f, 0.0f});
             go->transform().SetEulerAngles(
@@ -79,5 +80,3 @@ void BM_Frame300MeshesFinished(benchmark::State& state) {
 BENCHMARK(BM_Frame300MeshesFinished)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

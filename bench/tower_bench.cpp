@@ -102,5 +102,3 @@ void BM_TowerTurningWorldFrame(benchmark::State& state) {
 BENCHMARK(BM_TowerTurningWorldFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

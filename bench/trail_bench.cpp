@@ -70,5 +70,3 @@ void BM_TrailFollowerClients(benchmark::State& state) {
 BENCHMARK(BM_TrailFollowerClients)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

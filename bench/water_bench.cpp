@@ -131,5 +131,3 @@ BENCHMARK(BM_FullScreenCopy)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

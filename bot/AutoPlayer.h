@@ -21,6 +21,7 @@ class Trampoline;
 
 class AutoPlayer : public Component {
 public:
+    static void Describe(TypeBuilder<AutoPlayer>& r);
     struct LevelResult {
         int level = 0;  // counted from 1, as the level label shows it
         bool won = false;

@@ -13,6 +13,7 @@ class Player;
 
 class CameraFollow : public Component {
 public:
+    static void Describe(TypeBuilder<CameraFollow>& r);
     Ref<Player> player;
     Ref<CameraTarget> lookTarget;
     float heightOffset = 0;  // the camera's local height before its first frame

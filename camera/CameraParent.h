@@ -14,6 +14,7 @@ class CameraTarget;
 
 class CameraParent : public Component {
 public:
+    static void Describe(TypeBuilder<CameraParent>& r);
     Ref<Camera> myCamera;  // its object is the one the moves tween
     Ref<CameraTarget> cameraTarget;
     Ref<GameObject> fogTransform;

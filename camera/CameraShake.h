@@ -12,6 +12,7 @@ class Player;
 
 class CameraShake : public Component {
 public:
+    static void Describe(TypeBuilder<CameraShake>& r);
     float duration = 0.4f;    // seconds
     float amplitude = 0.3f;   // world units at the start, falling to 0
     float frequency = 23.0f;  // wobbles per second

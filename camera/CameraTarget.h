@@ -10,6 +10,7 @@ class Player;
 
 class CameraTarget : public Component {
 public:
+    static void Describe(TypeBuilder<CameraTarget>& r);
     Ref<Player> player;
 
     void Update() override;

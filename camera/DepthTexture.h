@@ -10,6 +10,7 @@ class Camera;
 
 class DepthTexture : public Component {
 public:
+    static void Describe(TypeBuilder<DepthTexture>& r);
     Ref<Camera> cam;
 
     void Start() override;

@@ -15,6 +15,7 @@ class Player;
 
 class ComboCheer : public Component {
 public:
+    static void Describe(TypeBuilder<ComboCheer>& r);
     Ref<Label> word;        // where the word shows
     Ref<Label> comboLabel;  // flashes at a milestone
     std::vector<std::string> words{"Great!", "Amazing!", "Incredible!", "Unstoppable!"};

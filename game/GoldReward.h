@@ -14,6 +14,7 @@ class RectTransform;
 
 class GoldReward : public Component {
 public:
+    static void Describe(TypeBuilder<GoldReward>& r);
     // The flying coins, switched off while they wait or have landed.
     std::vector<Ref<RectTransform>> coins;
     // Shows "+" and the payout.

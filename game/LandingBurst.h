@@ -11,6 +11,7 @@ class Player;
 
 class LandingBurst : public Component {
 public:
+    static void Describe(TypeBuilder<LandingBurst>& r);
     int baseCount = 10;
     int countPerCombo = 3;
     int maxCount = 48;

@@ -12,6 +12,7 @@ class CameraParent;
 
 class Level : public Component {
 public:
+    static void Describe(TypeBuilder<Level>& r);
     Ref<Player> currentPlayer;
     Ref<Tower> currentTower;
     // Scene data, or found at the first build; never replaced by a restart.

@@ -12,6 +12,7 @@ class Label;
 
 class LevelInfoUI : public Component {
 public:
+    static void Describe(TypeBuilder<LevelInfoUI>& r);
     Ref<Label> comboText;
     // Maps the pop's elapsed fraction to the fraction of its +0.5 scale applied; starts and
     // ends at 0 so the label settles back.

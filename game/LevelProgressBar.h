@@ -13,6 +13,7 @@ class Tower;
 
 class LevelProgressBar : public Component {
 public:
+    static void Describe(TypeBuilder<LevelProgressBar>& r);
     Ref<RectTransform> fill;    // stretched from the left edge by its right anchor
     Ref<RectTransform> marker;  // rides on the end of the fill (optional)
     Ref<Label> thisLevel, nextLevel;

@@ -21,6 +21,7 @@ class Tower;
 
 class LevelThemes : public Component {
 public:
+    static void Describe(TypeBuilder<LevelThemes>& r);
     struct Theme {
         std::string name;
         Color columnStripe, columnBand;  // the column's alternating bands

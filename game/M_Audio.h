@@ -16,6 +16,7 @@ class AudioClip;
 
 class M_Audio : public Manager<M_Audio, ManagerStore::LookupOnly> {
 public:
+    static void Describe(TypeBuilder<M_Audio>& r);
     static constexpr const char* kKey = "AUDIO";
     // The sound kinds; only `A`, the interface click, is played by the game.
     enum class AC : int32_t { A = 0, B = 1 };

@@ -7,6 +7,7 @@ namespace zel {
 
 class M_Facebook : public Manager<M_Facebook, ManagerStore::LookupOnly> {
 public:
+    static void Describe(TypeBuilder<M_Facebook>& r);
     void Start() override;
 
     void OnInitComplete();

@@ -10,6 +10,7 @@ namespace zel {
 
 class M_Game : public Manager<M_Game, ManagerStore::OnCreate> {
 public:
+    static void Describe(TypeBuilder<M_Game>& r);
     void Start() override;
 
     // Bound to the start button (and the tutorial hand): the play screens, the player released.

@@ -7,6 +7,7 @@ namespace zel {
 
 class M_GameAnalytics : public Manager<M_GameAnalytics, ManagerStore::LookupOnly> {
 public:
+    static void Describe(TypeBuilder<M_GameAnalytics>& r);
     void Start() override;
 
     // "Level_" + the stored level number, status start.

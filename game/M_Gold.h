@@ -14,6 +14,7 @@ class GoldReward;
 
 class M_Gold : public Manager<M_Gold, ManagerStore::OnCreate> {
 public:
+    static void Describe(TypeBuilder<M_Gold>& r);
     static constexpr const char* kKey = "TotalGold";
 
     std::vector<Ref<Label>> TotalGoldTexts;

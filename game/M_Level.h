@@ -12,6 +12,7 @@ class Level;
 
 class M_Level : public Manager<M_Level, ManagerStore::OnCreate> {
 public:
+    static void Describe(TypeBuilder<M_Level>& r);
     static constexpr const char* kKey = "LevelNumber";
 
     Ref<Level> currentLevel;

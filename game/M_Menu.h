@@ -13,6 +13,7 @@ class Toast;
 
 class M_Menu : public Manager<M_Menu, ManagerStore::LookupOnly> {
 public:
+    static void Describe(TypeBuilder<M_Menu>& r);
     // Only its comparison with 0 matters: with 0 ChooseScene hides nothing.
     float animationTime = 0.1f;
     // The selection: the screen shown in each slot, -1 for an empty slot. Static, so a reload

@@ -11,6 +11,7 @@ namespace zel {
 
 class M_Prefabs : public Manager<M_Prefabs, ManagerStore::OnCreate, ManagerMissing::Tolerated> {
 public:
+    static void Describe(TypeBuilder<M_Prefabs>& r);
     // Only the first entry is used.
     std::vector<std::shared_ptr<Template>> PlayerPrefabs;
     // In level order; each is read when its level is first built.

@@ -7,6 +7,7 @@ namespace zel {
 
 class M_Settings : public Manager<M_Settings, ManagerStore::LookupOnly> {
 public:
+    static void Describe(TypeBuilder<M_Settings>& r);
     Ref<GameObject> SettingsButtonCont;
     bool isOpen = false;
 

@@ -37,6 +37,7 @@ struct ShopItem {
 
 class M_Shop : public Manager<M_Shop, ManagerStore::OnCreate> {
 public:
+    static void Describe(TypeBuilder<M_Shop>& r);
     static constexpr const char* kOwnedPrefix = "ShopOwned_";
     static constexpr const char* kLookKey = "ShopLook";
     static constexpr const char* kTrailKey = "ShopTrail";

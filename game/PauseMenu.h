@@ -9,6 +9,7 @@ namespace zel {
 
 class PauseMenu : public Component {
 public:
+    static void Describe(TypeBuilder<PauseMenu>& r);
     // Shown while paused.
     Ref<GameObject> panel;
 

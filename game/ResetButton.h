@@ -8,6 +8,7 @@ namespace zel {
 
 class ResetButton : public Component {
 public:
+    static void Describe(TypeBuilder<ResetButton>& r);
     // Asks "reset all?" first; none: the reset acts at once.
     Ref<GameObject> confirmPanel;
 

@@ -16,6 +16,7 @@ class RectTransform;
 
 class ScreenIntro : public Component {
 public:
+    static void Describe(TypeBuilder<ScreenIntro>& r);
     Ref<Image> dim;
     float fadeTime = 0.5f;
     std::vector<Ref<RectTransform>> pieces;  // popped in, in this order

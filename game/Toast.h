@@ -14,6 +14,7 @@ class Image;
 
 class Toast : public Component {
 public:
+    static void Describe(TypeBuilder<Toast>& r);
     Ref<Label> text;
     Ref<Image> background;
     float showTime = 2.6f;  // seconds in full view

@@ -15,6 +15,7 @@ class Label;
 
 class TutorialHand : public Component {
 public:
+    static void Describe(TypeBuilder<TutorialHand>& r);
     static constexpr const char* kKey = "TutorialDone";
 
     Ref<Image> hand;

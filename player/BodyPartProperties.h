@@ -16,6 +16,7 @@ ZEL_ENUM_RANGE(SideHor, Up, Down)
 
 class BodyPartProperties : public Component {
 public:
+    static void Describe(TypeBuilder<BodyPartProperties>& r);
     SideVer sideVer = SideVer::None;
     SideHor sideHor = SideHor::Up;
     // Fixed when the component is created: None 0, Left 1, Right -1; Up 1, Down -1.

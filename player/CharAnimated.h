@@ -8,6 +8,7 @@ namespace zel {
 
 class CharAnimated : public Component {
 public:
+    static void Describe(TypeBuilder<CharAnimated>& r);
     // Starts the current character's jump routine.
     void TriggerPlayerJump();
 };

@@ -7,6 +7,7 @@ namespace zel {
 
 class FailCollider : public Component {
 public:
+    static void Describe(TypeBuilder<FailCollider>& r);
     void OnTriggerEnter(Collider& other) override;
 };
 

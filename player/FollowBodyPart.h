@@ -9,6 +9,7 @@ namespace zel {
 
 class FollowBodyPart : public Component {
 public:
+    static void Describe(TypeBuilder<FollowBodyPart>& r);
     Ref<Transform> bodyPartToFollow;
 
     // After the animation has posed the bones this frame, so what rides on them never lags.

@@ -11,6 +11,7 @@ class TrampolineMesh;
 
 class JumpCollider : public Component {
 public:
+    static void Describe(TypeBuilder<JumpCollider>& r);
     Ref<Trampoline> trampoline;
     Ref<TrampolineMesh> trampolineMesh;
 

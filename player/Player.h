@@ -21,6 +21,7 @@ class TowerObject;
 
 class Player : public Component {
 public:
+    static void Describe(TypeBuilder<Player>& r);
     // The body that carries the character now: the root's own while animated, the ragdoll
     // hip's while a ragdoll. Others read position and velocity through it.
     Ref<Rigidbody> rb;

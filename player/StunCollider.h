@@ -12,6 +12,7 @@ class TowerObject;
 
 class StunCollider : public Component {
 public:
+    static void Describe(TypeBuilder<StunCollider>& r);
     Ref<TowerObject> towerObject;
     Ref<Player> player;  // the current character, stored at every contact
 

@@ -12,6 +12,7 @@ class Player;
 
 class WinCollider : public Component {
 public:
+    static void Describe(TypeBuilder<WinCollider>& r);
     Ref<GameObject> endPoint;
     // Upward offset in units over the glide (played over its whole second).
     AnimationCurve easeCurve;

@@ -9,6 +9,7 @@ namespace zel {
 
 class FixedBearing : public Component {
 public:
+    static void Describe(TypeBuilder<FixedBearing>& r);
     // Degrees of world yaw from the parent's axis: 0 is +z, 90 is +x, 180 faces the camera.
     float bearing = 180.0f;
 

@@ -9,6 +9,7 @@ namespace zel {
 
 class Obstacle : public Component {
 public:
+    static void Describe(TypeBuilder<Obstacle>& r);
     Ref<GameObject> body;
 };
 

@@ -13,6 +13,7 @@ class Player;
 
 class SpringColliderCollision : public Component {
 public:
+    static void Describe(TypeBuilder<SpringColliderCollision>& r);
     static constexpr float kTakeOffLock = 0.5f;
     // From the start of a limp landing to its take-off when no touch came first.
     static constexpr float kTakeOffDeadline = 0.5f;

@@ -22,6 +22,7 @@ class Trampoline;
 
 class Tower : public Component {
 public:
+    static void Describe(TypeBuilder<Tower>& r);
     // One placement on the tower: `height` along the parent's local up axis, `angle` the yaw
     // in degrees about it (positive turns +z towards +x).
     struct TowerObjectTransform {

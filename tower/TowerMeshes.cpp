@@ -148,12 +148,4 @@ std::shared_ptr<Mesh> TowerMeshes::FinishTarget(const Color& red, const Color& w
     return b.Finish("finishTarget");
 }
 
-namespace {
-[[maybe_unused]] const bool kRegistered =
-    MeshFile::RegisterGenerator("trampolineCloth", TowerMeshes::Cloth) &&
-    MeshFile::RegisterGenerator("towerColumn", [] { return TowerMeshes::Column(); }) &&
-    MeshFile::RegisterGenerator("spikeRow", TowerMeshes::SpikeRow) &&
-    MeshFile::RegisterGenerator("finishTarget", [] { return TowerMeshes::FinishTarget(); });
-}  // namespace
-
 }  // namespace zel

@@ -11,6 +11,7 @@ class Trampoline;
 
 class TowerObject : public Component {
 public:
+    static void Describe(TypeBuilder<TowerObject>& r);
     Ref<GameObject> body;
     Ref<Trampoline> trampoline;
 };

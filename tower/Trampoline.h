@@ -17,6 +17,7 @@ class TrampolineMesh;
 
 class Trampoline : public Component {
 public:
+    static void Describe(TypeBuilder<Trampoline>& r);
     Ref<GameObject> body;
     Ref<Animator> animator;
     Ref<SkinnedMeshRenderer> skinnedMeshRenderer;

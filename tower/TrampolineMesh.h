@@ -19,6 +19,7 @@ class Trampoline;
 
 class TrampolineMesh : public Component {
 public:
+    static void Describe(TypeBuilder<TrampolineMesh>& r);
     // The surface formula's half travel: the float just below the one nearest 0.3375, and
     // exactly twice it. The cloth's weight is 0 at +c, 50 at rest and 100 at -c.
     static constexpr float kC = 0x1.599998p-2f;   // 0.33749998

@@ -10,6 +10,7 @@ class Trampoline;
 
 class TrampolineThrower : public Component {
 public:
+    static void Describe(TypeBuilder<TrampolineThrower>& r);
     Ref<Trampoline> trampoline;
 
     void PlayJumpParticle() {}

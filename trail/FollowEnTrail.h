@@ -29,6 +29,7 @@ struct PositionInTime {
 
 class FollowEnTrail : public Component {
 public:
+    static void Describe(TypeBuilder<FollowEnTrail>& r);
     Ref<GameObject> leader;
     // Oldest first. Samples that no registered client (or reserved lag) can read again are
     // dropped, so the list stays about twice as long as the longest lag in use; see Trim.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/physics/PrimitiveColliders.h"
 #include "engine/render/Primitives.h"
 #include "engine/run/World.h"
 #include "engine/scene/Scene.h"
@@ -15,13 +16,13 @@ Vec3 TestFollowEnTrail::LeaderPosition(float t) {
 
 void TestFollowEnTrail::Start() {
     Scene& scene = gameObject().scene();
-    GameObject* sphere = Primitives::CreatePrimitive(scene, PrimitiveType::Sphere);
+    GameObject* sphere = CreatePrimitive(scene, PrimitiveType::Sphere);
     leader = sphere;
     fet = FollowEnTrail::Create(*sphere);
     for (int i = 1; i <= 3; ++i) {
-        GameObject* cube = Primitives::CreatePrimitive(scene, PrimitiveType::Cube);
+        GameObject* cube = CreatePrimitive(scene, PrimitiveType::Cube);
         fet->AddTimeClient(cube, static_cast<float>(i));
-        GameObject* capsule = Primitives::CreatePrimitive(scene, PrimitiveType::Capsule);
+        GameObject* capsule = CreatePrimitive(scene, PrimitiveType::Capsule);
         capsule->transform().SetLocalScale(Vec3(1.0f, 0.6f, 1.0f));
         fet->AddDistanceClient(capsule, static_cast<float>(i) * 5.0f);
     }

@@ -10,6 +10,7 @@ namespace zel {
 
 class TestFollowEnTrail : public Component {
 public:
+    static void Describe(TypeBuilder<TestFollowEnTrail>& r);
     Ref<FollowEnTrail> fet;
     Ref<GameObject> leader;
 

@@ -10,6 +10,7 @@ namespace zel {
 
 class CameraController : public Component {
 public:
+    static void Describe(TypeBuilder<CameraController>& r);
     // Scene data.
     Ref<Transform> target;  // orbit centre; the world origin without one
     Vec3 targetOffset{0.0f};

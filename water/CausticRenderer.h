@@ -18,6 +18,7 @@ class RenderTexture;
 
 class CausticRenderer : public Behaviour {
 public:
+    static void Describe(TypeBuilder<CausticRenderer>& r);
     float geometryCellSize = 0;
     float width = 0;   // along world x
     float length = 0;  // along world z

@@ -17,6 +17,7 @@ class Mesh;
 
 class DragController : public Component {
 public:
+    static void Describe(TypeBuilder<DragController>& r);
     // Scene data.
     Ref<GameObject> dragTarget;
     Ref<LiquidSimulator> simulator;  // the water whose object (and collider) takes swipes

@@ -12,6 +12,7 @@ class DragController;
 
 class FloatingBall : public Component {
 public:
+    static void Describe(TypeBuilder<FloatingBall>& r);
     // Scene data.
     float bobHeight = 0.05f;   // half the rise and fall, world units
     float bobPeriod = 2.4f;    // seconds per rise and fall

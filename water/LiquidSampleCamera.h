@@ -20,6 +20,7 @@ class Texture;
 
 class LiquidSampleCamera : public Component {
 public:
+    static void Describe(TypeBuilder<LiquidSampleCamera>& r);
     Ref<Camera> m_Camera;
     std::shared_ptr<RenderTexture> m_CurTexture, m_PreTexture, m_HeightMap, m_NormalMap;
     std::shared_ptr<Material> m_WaveEquationMat, m_NormalGenerateMat, m_ForceMaterial;

@@ -11,6 +11,7 @@ class Renderer;
 
 class LiquidSampleObject : public Component {
 public:
+    static void Describe(TypeBuilder<LiquidSampleObject>& r);
     Ref<Renderer> m_Renderer;
     Mat4 m_LocalMatrix{1.0f};  // the local-to-world matrix as last seen
 

@@ -131,7 +131,7 @@ void LiquidSimulator::LateUpdate() {
                         liquidLength, -liquidDepth, 0, Color(0, 1, 0, 1));
 }
 
-void LiquidSimulator::Describe(TypeBuilder<LiquidSimulator>& r) {
+ZEL_COMPONENT(LiquidSimulator) {
     r.Field("geometryCellSize", &LiquidSimulator::geometryCellSize);
     r.Field("liquidWidth", &LiquidSimulator::liquidWidth);
     r.Field("liquidLength", &LiquidSimulator::liquidLength);
@@ -142,10 +142,6 @@ void LiquidSimulator::Describe(TypeBuilder<LiquidSimulator>& r) {
     r.Field("m_Velocity", &LiquidSimulator::m_Velocity);
     r.Field("m_ForceFactor", &LiquidSimulator::m_ForceFactor);
     r.Field("m_LiquidMaterial", &LiquidSimulator::m_LiquidMaterial);
-}
-
-ZEL_COMPONENT(LiquidSimulator) {
-    LiquidSimulator::Describe(r);
 }
 
 }  // namespace zel

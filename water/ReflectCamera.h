@@ -17,6 +17,7 @@ class RenderTexture;
 
 class ReflectCamera : public Behaviour {
 public:
+    static void Describe(TypeBuilder<ReflectCamera>& r);
     std::shared_ptr<RenderTexture> m_ReflectTex;
     Ref<Camera> m_Camera;
     // Set while any instance renders its mirrored view, so that view does not start another.

@@ -18,6 +18,7 @@ class Shader;
 
 class SunLight : public Behaviour {
 public:
+    static void Describe(TypeBuilder<SunLight>& r);
     int shadowMapSize = 0;
     float bias = 0;
     float near = 0;

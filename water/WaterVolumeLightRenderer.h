@@ -16,6 +16,7 @@ class MeshRenderer;
 
 class WaterVolumeLightRenderer : public Behaviour {
 public:
+    static void Describe(TypeBuilder<WaterVolumeLightRenderer>& r);
     float geometryCellSize = 0;
     float width = 0;   // along world x
     float length = 0;  // along world z

@@ -17,6 +17,7 @@ class AnimationSystem;
 
 class Animator : public Behaviour {
 public:
+    static void Describe(TypeBuilder<Animator>& r);
     ~Animator() override;
     const std::shared_ptr<AnimatorController>& controller() const { return controller_; }
     // Starts the controller from its default state with its parameters' defaults.

@@ -11,6 +11,7 @@ namespace zel {
 
 class AudioSource : public Component {
 public:
+    static void Describe(TypeBuilder<AudioSource>& r);
     std::shared_ptr<AudioClip> clip;
     bool loop = false;
     bool playOnAwake = false;

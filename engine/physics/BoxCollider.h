@@ -7,6 +7,7 @@ namespace zel {
 
 class BoxCollider : public Collider {
 public:
+    static void Describe(TypeBuilder<BoxCollider>& r);
     Vec3 size{1.0f};
 
     ShapeKey shapeKey() const override { return {{size.x, size.y, size.z, 0, 0}}; }

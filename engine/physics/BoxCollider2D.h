@@ -7,6 +7,7 @@ namespace zel {
 
 class BoxCollider2D : public Collider2D {
 public:
+    static void Describe(TypeBuilder<BoxCollider2D>& r);
     Vec2 size{1.0f};
     bool ContainsLocal(const Vec2& p, const Vec2& scale) const override;
 };

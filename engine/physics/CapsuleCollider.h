@@ -8,6 +8,7 @@ namespace zel {
 
 class CapsuleCollider : public Collider {
 public:
+    static void Describe(TypeBuilder<CapsuleCollider>& r);
     float radius = 0.5f;
     float height = 2.0f;
     int direction = 1;

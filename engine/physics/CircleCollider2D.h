@@ -7,6 +7,7 @@ namespace zel {
 
 class CircleCollider2D : public Collider2D {
 public:
+    static void Describe(TypeBuilder<CircleCollider2D>& r);
     float radius = 0.5f;
     bool ContainsLocal(const Vec2& p, const Vec2& scale) const override;
 };

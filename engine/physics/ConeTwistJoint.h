@@ -8,6 +8,7 @@ namespace zel {
 
 class ConeTwistJoint : public Joint {
 public:
+    static void Describe(TypeBuilder<ConeTwistJoint>& r);
     float swing1Limit = 45;  // degrees, about the frame's y axis
     float swing2Limit = 45;  // degrees, about the frame's z axis
     float twistLimit = 20;   // degrees either way about `axis`

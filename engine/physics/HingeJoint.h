@@ -7,6 +7,7 @@ namespace zel {
 
 class HingeJoint : public Joint {
 public:
+    static void Describe(TypeBuilder<HingeJoint>& r);
     bool useLimits = false;
     float minAngle = 0;  // degrees about `axis`
     float maxAngle = 0;

@@ -14,6 +14,7 @@ class Mesh;
 
 class MeshCollider : public Collider {
 public:
+    static void Describe(TypeBuilder<MeshCollider>& r);
     bool convex = false;
 
     // Takes the triangles of a mesh (all sub-meshes). Without a mesh or geometry of its own, the

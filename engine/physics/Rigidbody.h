@@ -40,6 +40,7 @@ struct Pose {
 
 class Rigidbody : public Component {
 public:
+    static void Describe(TypeBuilder<Rigidbody>& r);
     ~Rigidbody() override;
 
     // Scene data and settings; every change is picked up at the next physics step.

@@ -7,6 +7,7 @@ namespace zel {
 
 class SphereCollider : public Collider {
 public:
+    static void Describe(TypeBuilder<SphereCollider>& r);
     float radius = 0.5f;
 
     ShapeKey shapeKey() const override { return {{radius, 0, 0, 0, 0}}; }

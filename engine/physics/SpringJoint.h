@@ -9,6 +9,7 @@ namespace zel {
 
 class SpringJoint : public Joint {
 public:
+    static void Describe(TypeBuilder<SpringJoint>& r);
     SpringJoint() { axis = Vec3(0, 1, 0); }
 
     float spring = 100.0f;      // force per unit of travel

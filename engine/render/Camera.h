@@ -40,6 +40,7 @@ struct Ray {
 
 class Camera : public Component {
 public:
+    static void Describe(TypeBuilder<Camera>& r);
     ~Camera() override;
 
     float fieldOfView = 60.0f;  // vertical, degrees

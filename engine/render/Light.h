@@ -11,6 +11,7 @@ enum class LightType { Directional = 1 };
 
 class Light : public Component {
 public:
+    static void Describe(TypeBuilder<Light>& r);
     LightType type = LightType::Directional;
     Color color = Color::White();
     float intensity = 1.0f;

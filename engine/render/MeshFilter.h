@@ -11,6 +11,7 @@ class Mesh;
 
 class MeshFilter : public Component {
 public:
+    static void Describe(TypeBuilder<MeshFilter>& r);
     const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
     void SetSharedMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
     // The filter's own copy of its mesh, made on first use (for code that edits vertices).

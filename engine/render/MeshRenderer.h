@@ -10,6 +10,7 @@ namespace zel {
 
 class MeshRenderer : public Renderer {
 public:
+    static void Describe(TypeBuilder<MeshRenderer>& r);
     Mesh* drawMesh() override;
 
 private:

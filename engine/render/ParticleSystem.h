@@ -19,6 +19,7 @@ enum class ParticleStopBehavior { StopEmitting, StopEmittingAndClear };
 
 class ParticleSystem : public Renderer {
 public:
+    static void Describe(TypeBuilder<ParticleSystem>& r);
     ParticleSystem();
     ~ParticleSystem() override;
 

@@ -9,7 +9,6 @@
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/PrimitiveColliders.h"
 #include "engine/run/World.h"
 #include "engine/scene/Scene.h"
 
@@ -166,7 +165,7 @@ std::shared_ptr<Mesh> Primitives::ByName(const std::string& name) {
     return nullptr;
 }
 
-GameObject* Primitives::CreatePrimitive(Scene& scene, PrimitiveType t, const std::string& name) {
+GameObject* Primitives::CreateVisual(Scene& scene, PrimitiveType t, const std::string& name) {
     std::string n = name;
     if (n.empty()) {
         n = Name(t);
@@ -177,7 +176,6 @@ GameObject* Primitives::CreatePrimitive(Scene& scene, PrimitiveType t, const std
     std::string error;
     auto* r = go->AddComponent<MeshRenderer>();
     r->SetSharedMaterial(scene.world().assets().Load<Material>("builtin:default", error));
-    AddPrimitiveCollider(*go, t);
     return go;
 }
 

@@ -25,9 +25,9 @@ public:
     static std::shared_ptr<Mesh> Build(PrimitiveType t);
     static const char* Name(PrimitiveType t);
 
-    // A new object with a MeshFilter, a MeshRenderer drawing the default lit material and,
-    // where the physics module provides one, the matching collider.
-    static GameObject* CreatePrimitive(Scene& scene, PrimitiveType t, const std::string& name = "");
+    // A new object with a MeshFilter and a MeshRenderer drawing the default lit material; the
+    // physics module's CreatePrimitive adds the matching collider.
+    static GameObject* CreateVisual(Scene& scene, PrimitiveType t, const std::string& name = "");
 };
 
 }  // namespace zel

@@ -18,6 +18,7 @@ struct RenderEnvironment {
 
 class RenderSettings : public Component, public RenderEnvironment {
 public:
+    static void Describe(TypeBuilder<RenderSettings>& r);
     void OnEnable() override;
     void OnDisable() override;
     ~RenderSettings() override;

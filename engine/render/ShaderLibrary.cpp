@@ -52,7 +52,7 @@ const std::string& ShaderLibrary::Header(bool vertexStage) {
 }
 
 std::filesystem::path ShaderLibrary::PathOf(const std::string& n, const World* w) {
-    const std::filesystem::path builtin = std::filesystem::path(ZEL_SOURCE_DIR) / "content";
+    const std::filesystem::path builtin = World::ProgramContentRoot();
     std::filesystem::path rel = n.size() > 5 && n.compare(n.size() - 5, 5, ".glsl") == 0
                                     ? std::filesystem::path(n)
                                     : std::filesystem::path("shaders") / (n + ".glsl");

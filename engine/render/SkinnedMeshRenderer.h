@@ -12,6 +12,7 @@ namespace zel {
 
 class SkinnedMeshRenderer : public Renderer {
 public:
+    static void Describe(TypeBuilder<SkinnedMeshRenderer>& r);
     const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
     void SetSharedMesh(std::shared_ptr<Mesh> m);
 

@@ -14,6 +14,7 @@ class Mesh;
 
 class TrailRenderer : public Renderer {
 public:
+    static void Describe(TypeBuilder<TrailRenderer>& r);
     TrailRenderer();
     ~TrailRenderer() override;
 

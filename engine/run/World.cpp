@@ -13,11 +13,7 @@ World* gCurrent = nullptr;
 
 World::World(WorldOptions options)
     : options_(std::move(options)), assets_(*this), scene_(std::make_unique<Scene>(*this)) {
-    if (options_.contentRoot.empty()) {
-        const char* env = std::getenv("ZELVORA_CONTENT");
-        options_.contentRoot = env && *env ? std::filesystem::path(env)
-                                           : std::filesystem::path(ZEL_SOURCE_DIR) / "content";
-    }
+    if (options_.contentRoot.empty()) options_.contentRoot = DefaultContentRoot();
     time.fixedDeltaTime = settings_.fixedDeltaTime;
     previous_ = gCurrent;
     gCurrent = this;
@@ -42,12 +38,30 @@ void World::AddToSlots(WorldModule* m) {
     slots_.insert(at, m);
 }
 
-World& World::Current() {
-    return *gCurrent;
+std::filesystem::path World::DefaultContentRoot() {
+    const char* env = std::getenv("ZELVORA_CONTENT");
+    if (env && *env) return env;
+    return ProgramContentRoot();
 }
-World* World::CurrentOrNull() {
-    return gCurrent;
+
+std::filesystem::path World::ProgramContentRoot() {
+    std::error_code ec;
+#ifdef ZEL_PROGRAM_DIR
+    const std::filesystem::path dir = ZEL_PROGRAM_DIR;
+#else
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::filesystem::path dir = ec ? std::filesystem::current_path(ec) : exe.parent_path();
+#endif
+    // Beside the program (a build folder, an unpacked bundle), else where an install puts it.
+    std::filesystem::path beside = dir / "content";
+    if (std::filesystem::is_directory(beside, ec)) return beside;
+    std::filesystem::path installed = dir.parent_path() / "share" / "zelvora" / "content";
+    if (std::filesystem::is_directory(installed, ec)) return installed;
+    return beside;
 }
+
+World& World::Current() { return *gCurrent; }
+World* World::CurrentOrNull() { return gCurrent; }
 
 std::filesystem::path World::ContentPath(const std::string& relative) const {
     return options_.contentRoot / relative;

@@ -33,7 +33,7 @@ struct Time {
 };
 
 struct WorldOptions {
-    std::filesystem::path contentRoot;  // empty: the built-in content folder
+    std::filesystem::path contentRoot;  // empty: DefaultContentRoot()
     std::filesystem::path dataDir;      // empty: the per-user data folder
     bool headless = true;
 };
@@ -48,6 +48,10 @@ public:
     // The world whose frame is running (or the one created last).
     static World& Current();
     static World* CurrentOrNull();
+    // $ZELVORA_CONTENT, else ProgramContentRoot().
+    static std::filesystem::path DefaultContentRoot();
+    // The content shipped with the program: the folder beside it, else the installed one.
+    static std::filesystem::path ProgramContentRoot();
 
     Scene& scene() { return *scene_; }
     Scheduler& scheduler() { return scheduler_; }

@@ -18,6 +18,8 @@ class Camera;
 class RenderTexture;
 class Routine;
 struct TypeInfo;
+template <class T>
+class TypeBuilder;
 
 // Which callbacks a component class overrides; only those components are put on each list.
 enum CallbackBits : uint32_t {

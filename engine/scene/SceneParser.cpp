@@ -208,8 +208,7 @@ private:
 
     static std::string UnknownField(const TypeInfo& t, const std::string& k) {
         std::vector<std::string> names{"enabled"};
-        for (const TypeInfo* b = &t; b; b = b->base)
-            for (const auto& f : b->fields) names.push_back(f.name);
+        for (const auto& f : t.fields) names.push_back(f.name);
         return "unknown field " + ContentFile::Quote(k) + " of " + t.name +
                "; expected one of: " + Join(names);
     }

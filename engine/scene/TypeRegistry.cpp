@@ -9,16 +9,14 @@
 namespace zel {
 
 const FieldInfo* TypeInfo::FindField(const std::string& n) const {
-    for (const TypeInfo* t = this; t; t = t->base)
-        for (const auto& f : t->fields)
-            if (f.name == n) return &f;
+    for (const auto& f : fields)
+        if (f.name == n) return &f;
     return nullptr;
 }
 
 const MethodInfo* TypeInfo::FindMethod(const std::string& n) const {
-    for (const TypeInfo* t = this; t; t = t->base)
-        for (const auto& m : t->methods)
-            if (m.name == n) return &m;
+    for (const auto& m : methods)
+        if (m.name == n) return &m;
     return nullptr;
 }
 
@@ -27,13 +25,14 @@ TypeRegistry& TypeRegistry::Get() {
     return r;
 }
 
-void TypeRegistry::Insert(std::unique_ptr<TypeInfo> t) {
+const TypeInfo& TypeRegistry::Insert(std::unique_ptr<TypeInfo> t) {
     for (auto& e : types_)
         if (e->name == t->name) {
             std::fprintf(stderr, "zelvora: component type '%s' registered twice\n", t->name.c_str());
             std::abort();
         }
     types_.push_back(std::move(t));
+    return *types_.back();
 }
 
 const TypeInfo* TypeRegistry::Find(const std::string& name) const {

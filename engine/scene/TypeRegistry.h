@@ -1,5 +1,6 @@
-// The component registry: type names, field readers and callable methods, filled once by each
-// component class from a ZEL_COMPONENT block next to the class.
+// The component registry: type names, field readers and callable methods. Each room's
+// registration function adds its classes at start-up; each class describes itself in a static
+// Describe, written as a ZEL_COMPONENT block next to the class.
 #pragma once
 
 #include <functional>
@@ -36,7 +37,6 @@ struct TypeInfo {
     uint32_t callbackMask = 0;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
-    const TypeInfo* base = nullptr;  // fields and methods of a registered base class apply too
     // What a scene holding this component must hold besides it (objects it finds by name):
     // checked before the scene is built, so a gap is a load error, not a fault in play.
     std::function<bool(const SceneDesc&, std::string& error)> sceneCheck;
@@ -91,8 +91,6 @@ public:
                               }});
         return *this;
     }
-    template <class B>
-    TypeBuilder& Base();
     TypeBuilder& SceneCheck(std::function<bool(const SceneDesc&, std::string& error)> check) {
         t_.sceneCheck = std::move(check);
         return *this;
@@ -106,17 +104,20 @@ class TypeRegistry {
 public:
     static TypeRegistry& Get();
 
+    // Adds T under `name`, described by T::Describe. Adding the same class under the same name
+    // again does nothing (a test main and a test may both register); a name taken by another
+    // class is a fault.
     template <class T>
-    bool Add(const std::string& name, void (*describe)(TypeBuilder<T>&)) {
+    const TypeInfo& Add(const std::string& name) {
+        if (const TypeInfo* known = Find(name); known && known->cpp == typeid(T)) return *known;
         auto t = std::make_unique<TypeInfo>();
         t->name = name;
         t->cpp = typeid(T);
         t->create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
         t->callbackMask = CallbackMaskOf<T>();
         TypeBuilder<T> b(*t);
-        describe(b);
-        Insert(std::move(t));
-        return true;
+        T::Describe(b);
+        return Insert(std::move(t));
     }
 
     const TypeInfo* Find(const std::string& name) const;
@@ -131,25 +132,12 @@ public:
     static bool Call(Component& c, const std::string& method, const MethodArg& arg = {});
 
 private:
-    void Insert(std::unique_ptr<TypeInfo> t);
+    const TypeInfo& Insert(std::unique_ptr<TypeInfo> t);
     std::vector<std::unique_ptr<TypeInfo>> types_;
 };
 
-template <class T>
-template <class B>
-TypeBuilder<T>& TypeBuilder<T>::Base() {
-    static_assert(std::is_base_of_v<B, T>);
-    t_.base = TypeRegistry::Get().Of<B>();
-    return *this;
-}
-
 }  // namespace zel
 
-// Registers a component class under its own name; the block that follows describes its fields
-// and methods through `r`:  ZEL_COMPONENT(Tower) { r.Field("spacing", &Tower::spacing); }
-#define ZEL_COMPONENT_NAMED(Type, Name)                                  \
-    static void ZelDescribe_##Type(::zel::TypeBuilder<Type>& r);         \
-    [[maybe_unused]] static const bool zelRegistered_##Type =            \
-        ::zel::TypeRegistry::Get().Add<Type>(Name, &ZelDescribe_##Type); \
-    static void ZelDescribe_##Type([[maybe_unused]] ::zel::TypeBuilder<Type>& r)
-#define ZEL_COMPONENT(Type) ZEL_COMPONENT_NAMED(Type, #Type)
+// The definition of a class's Describe; the block that follows describes its fields and methods
+// through `r`:  ZEL_COMPONENT(Trampoline) { r.Field("kind", &Trampoline::kind); }
+#define ZEL_COMPONENT(Type) void Type::Describe([[maybe_unused]] ::zel::TypeBuilder<Type>& r)

@@ -10,9 +10,7 @@ namespace zel {
 namespace {
 
 bool IsOfType(const Component& c, const std::string& name) {
-    for (const TypeInfo* t = c.type(); t; t = t->base)
-        if (t->name == name) return true;
-    return false;
+    return c.type() && c.type()->name == name;
 }
 
 Component* FindReceiver(GameObject& go, const ButtonCall& call) {

@@ -23,6 +23,7 @@ struct ButtonCall {
 
 class Button : public Component {
 public:
+    static void Describe(TypeBuilder<Button>& r);
     std::vector<ButtonCall> onClick;
     bool interactable = true;
     // The button's own picture is multiplied by this while it is held down under the pointer.

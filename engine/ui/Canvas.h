@@ -9,6 +9,7 @@ namespace zel {
 
 class Canvas : public Component {
 public:
+    static void Describe(TypeBuilder<Canvas>& r);
     // Portrait phone layout; the whole reference area stays visible on any window shape.
     Vec2 referenceResolution{1080.0f, 1920.0f};
     // Canvases draw in increasing order (later ones on top and first to get the pointer).

@@ -10,6 +10,7 @@ namespace zel {
 
 class Image : public Graphic {
 public:
+    static void Describe(TypeBuilder<Image>& r);
     std::shared_ptr<Sprite> sprite;  // none: a plain colour
 };
 

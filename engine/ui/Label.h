@@ -11,6 +11,7 @@ namespace zel {
 
 class Label : public Graphic {
 public:
+    static void Describe(TypeBuilder<Label>& r);
     Label() { raycastTarget = false; }  // text on a button must not hide the button
 
     std::string text;

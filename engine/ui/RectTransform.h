@@ -33,6 +33,7 @@ struct UiRect {
 
 class RectTransform : public Component {
 public:
+    static void Describe(TypeBuilder<RectTransform>& r);
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};

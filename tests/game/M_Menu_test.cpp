@@ -13,6 +13,7 @@ namespace {
 
 // Counts how often a screen is switched on.
 struct EnableCount : Component {
+    static void Describe(TypeBuilder<EnableCount>& r);
     int enables = 0;
     void OnEnable() override { ++enables; }
 };
@@ -21,6 +22,7 @@ ZEL_COMPONENT(EnableCount) {}
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        TypeRegistry::Get().Add<EnableCount>("EnableCount");
         GameObject* parent = app.Create("Screens");
         menu = app.Create("M_Menu")->AddComponent<M_Menu>();
         for (int i = 0; i < 7; ++i) {

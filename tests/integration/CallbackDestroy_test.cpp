@@ -26,6 +26,7 @@ enum class Action { Destroy, Deactivate };
 
 // Does the action to its own object and to `other` when any callback reaches it.
 struct Killer : Component {
+    static void Describe(TypeBuilder<Killer>& r);
     Action action = Action::Destroy;
     Ref<GameObject> other;
     int hits = 0;
@@ -167,6 +168,7 @@ const Case kCases[] = {
 };
 
 TEST(CallbackDestroy, EveryKindOfCallbackMayDestroyOrSwitchOff) {
+    TypeRegistry::Get().Add<Killer>("Killer");
     for (Action action : {Action::Destroy, Action::Deactivate}) {
         for (const Case& c : kCases) {
             SCOPED_TRACE(std::string(c.name) +

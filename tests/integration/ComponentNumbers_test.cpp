@@ -37,8 +37,7 @@ std::vector<std::string> Shapes(const std::string& v) {
 
 std::vector<std::string> FieldNames(const TypeInfo& t) {
     std::vector<std::string> names;
-    for (const TypeInfo* i = &t; i; i = i->base)
-        for (const FieldInfo& f : i->fields) names.push_back(f.name);
+    for (const FieldInfo& f : t.fields) names.push_back(f.name);
     return names;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PrimitiveColliders.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/platform/Screen.h"
@@ -42,6 +43,7 @@ struct ReloadPostEffect : Component {
 // Listens for drags, plays a sound, runs a routine and a delayed call; the retry button asks
 // for the scene again.
 struct ReloadProbe : Component {
+    static void Describe(TypeBuilder<ReloadProbe>& r);
     int drags = 0;
     void Start() override {
         world().Module<Input>().AddDragMoveListener(*this, &ReloadProbe::OnDrag);
@@ -82,6 +84,7 @@ std::ostream& operator<<(std::ostream& o, const Counts& c) {
 class SceneReload : public ::testing::Test {
 protected:
     void SetUp() override {
+        TypeRegistry::Get().Add<ReloadProbe>("ReloadProbe");
         test::GpuDisplay();
         Screen::SetSize(64, 64);
         std::string error;
@@ -97,10 +100,10 @@ protected:
     // a post effect and a button that reloads the scene.
     void Populate() {
         Scene& scene = world().scene();
-        GameObject* floor = Primitives::CreatePrimitive(scene, PrimitiveType::Cube, "Floor");
+        GameObject* floor = CreatePrimitive(scene, PrimitiveType::Cube, "Floor");
         floor->transform().SetPosition({0, -8, 0});
         floor->transform().SetLocalScale({20, 1, 20});
-        GameObject* ball = Primitives::CreatePrimitive(scene, PrimitiveType::Sphere, "Ball");
+        GameObject* ball = CreatePrimitive(scene, PrimitiveType::Sphere, "Ball");
         ball->transform().SetPosition({0, -5, 0});
         ball->AddComponent<Rigidbody>();
         world().Module<Tweens>().ScaleBy(floor->transform(), {1, 0, 0}, 1000.0f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WaterTestSupport.h"
+#include "engine/physics/PrimitiveColliders.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/MeshFilter.h"
@@ -34,7 +35,7 @@ protected:
     int Queued() const { return static_cast<int>(cam->m_CommandBuffer->size()) - 2; }
 
     GameObject* Ball(const Vec3& at) {
-        GameObject* go = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Sphere, "Ball");
+        GameObject* go = CreatePrimitive(app.scene(), PrimitiveType::Sphere, "Ball");
         go->transform().SetPosition(at);
         go->AddComponent<LiquidSampleObject>();
         return go;
@@ -82,9 +83,9 @@ TEST_F(Disturbances, OutCodesOfBoxesAgainstTheSampledVolume) {
 }
 
 TEST_F(Disturbances, RenderersOutsideTheVolumeAreNotQueued) {
-    GameObject* inside = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Sphere, "In");
+    GameObject* inside = CreatePrimitive(app.scene(), PrimitiveType::Sphere, "In");
     inside->transform().SetPosition({1, 0, 1});
-    GameObject* below = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Sphere, "Deep");
+    GameObject* below = CreatePrimitive(app.scene(), PrimitiveType::Sphere, "Deep");
     below->transform().SetPosition({1, -5, 1});
     LiquidSimulator::DrawObject(below->GetComponent<MeshRenderer>());
     LiquidSimulator::DrawObject(nullptr);

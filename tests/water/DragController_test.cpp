@@ -9,6 +9,7 @@
 
 #include "WaterTestSupport.h"
 #include "engine/input/Input.h"
+#include "engine/physics/PrimitiveColliders.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
@@ -29,7 +30,7 @@ protected:
         sim = BuildWater(app, R"(, "liquidWidth": 10, "liquidLength": 10)", "[0, 0, 0]",
                          R"(, {"type": "BoxCollider", "center": [0, -0.05, 0],
                                "size": [10, 0.1, 10]})");
-        target = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube, "Crate");
+        target = CreatePrimitive(app.scene(), PrimitiveType::Cube, "Crate");
         target->transform().SetPosition({3, 0.5f, 2});
         GameObject* camGo = app.Create("Camera");
         camera = camGo->AddComponent<Camera>();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../engine/render/RenderTestSupport.h"
+#include "engine/physics/PrimitiveColliders.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderModule.h"
@@ -123,7 +124,7 @@ protected:
     }
     void TearDown() override { app.world().Module<RenderModule>().RemoveCameraRenderedHook(hook); }
     ReflectCamera* Surface(const char* name, const Vec3& at) {
-        GameObject* s = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Plane, name);
+        GameObject* s = CreatePrimitive(app.scene(), PrimitiveType::Plane, name);
         s->transform().SetPosition(at);
         s->transform().SetLocalScale({0.3f, 1, 0.3f});
         s->SetLayer(4);
@@ -209,7 +210,7 @@ TEST(ReflectionImage, ShowsWhatIsAboveTheWaterMirroredAndNothingBelow) {
     cam->SetTargetTexture(std::make_shared<RenderTexture>(64, 64, 24));
     cam->backgroundColor = Color(0, 0, 0, 1);
     auto cube = [&](const Color& c, const Vec3& p) {
-        GameObject* o = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube);
+        GameObject* o = CreatePrimitive(app.scene(), PrimitiveType::Cube);
         o->transform().SetPosition(p);
         o->transform().SetLocalScale(Vec3(0.8f));
         auto m = std::make_shared<Material>("Unlit/Color");
@@ -218,7 +219,7 @@ TEST(ReflectionImage, ShowsWhatIsAboveTheWaterMirroredAndNothingBelow) {
     };
     cube(Color(1, 0, 0), {0, 1, 0});
     cube(Color(0, 1, 0), {0, -1, 0});
-    GameObject* water = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Plane, "Water");
+    GameObject* water = CreatePrimitive(app.scene(), PrimitiveType::Plane, "Water");
     water->SetLayer(4);
     water->GetComponent<MeshRenderer>()->SetSharedMaterial(
         std::make_shared<Material>("Unlit/Color"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../engine/render/RenderTestSupport.h"
+#include "engine/physics/PrimitiveColliders.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "support/Expect.h"
@@ -124,9 +125,9 @@ TEST(SunShadow, TheFloorIsDarkWhereTheCubeHidesTheSun) {
     auto receiver = std::make_shared<Material>("Water/Underwater");
     receiver->SetColor(Color(1, 1, 1, 1));
     receiver->SetFloat("_CausticStrength", 0.0f);
-    GameObject* floor = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Plane, "Floor");
+    GameObject* floor = CreatePrimitive(app.scene(), PrimitiveType::Plane, "Floor");
     floor->GetComponent<MeshRenderer>()->SetSharedMaterial(receiver);
-    GameObject* cube = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube, "Cube");
+    GameObject* cube = CreatePrimitive(app.scene(), PrimitiveType::Cube, "Cube");
     cube->transform().SetPosition({0, 1.5f, 0});
     cube->GetComponent<MeshRenderer>()->SetSharedMaterial(receiver);
 

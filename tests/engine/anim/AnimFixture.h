@@ -17,6 +17,7 @@ namespace zel::test {
 
 // Records every event it receives, with the game time of the frame.
 struct EventLog : Component {
+    static void Describe(TypeBuilder<EventLog>& r);
     struct Call {
         std::string method;
         float time;
@@ -44,6 +45,7 @@ struct EventLog : Component {
 
 class AnimFixture : public ::testing::Test {
 protected:
+    AnimFixture() { TypeRegistry::Get().Add<EventLog>("EventLog"); }
     TempDir content;
 
     void Write(const std::string& rel, const std::string& text) {

@@ -14,6 +14,7 @@ namespace {
 
 // Receivers of the game's animation events, standing in for the gameplay components.
 struct TakeOffProbe : Component {
+    static void Describe(TypeBuilder<TakeOffProbe>& r);
     std::vector<float> jumps;  // game time of each take-off event
     void TriggerPlayerJump() { jumps.push_back(world().time.time); }
 };
@@ -22,6 +23,7 @@ ZEL_COMPONENT(TakeOffProbe) {
 }
 
 struct ThrowProbe : Component {
+    static void Describe(TypeBuilder<ThrowProbe>& r);
     std::vector<std::string> calls;
     void PlayJumpParticle() { calls.push_back("PlayJumpParticle"); }
     void ThrowEnded() { calls.push_back("ThrowEnded"); }
@@ -29,6 +31,11 @@ struct ThrowProbe : Component {
 ZEL_COMPONENT(ThrowProbe) {
     r.Method("PlayJumpParticle", &ThrowProbe::PlayJumpParticle);
     r.Method("ThrowEnded", &ThrowProbe::ThrowEnded);
+}
+
+void RegisterProbes() {
+    TypeRegistry::Get().Add<TakeOffProbe>("TakeOffProbe");
+    TypeRegistry::Get().Add<ThrowProbe>("ThrowProbe");
 }
 
 class AnimationAssetsTest : public test::AnimFixture {};
@@ -159,6 +166,7 @@ GameObject* MakePlayerRig(test::HeadlessApp& app) {
 }
 
 TEST(GameAnimations, PlayerLandsAndTakesOffAtTheLandingsTakeOffFrame) {
+    RegisterProbes();
     test::HeadlessApp app;  // the game's own content folder
     LogCapture logs;
     GameObject* body = MakePlayerRig(app);
@@ -203,6 +211,7 @@ TEST(GameAnimations, PlayerLandsAndTakesOffAtTheLandingsTakeOffFrame) {
 }
 
 TEST(GameAnimations, TrampolineThrowsOnJumpWithItsTwoEvents) {
+    RegisterProbes();
     test::HeadlessApp app;
     LogCapture logs;
     GameObject* parent = app.Create("trampolineBody");

@@ -26,13 +26,19 @@ struct BoneReader : Component {
 
 // Switches its own object off when it receives "Hit".
 struct OffSwitch : Component {
+    static void Describe(TypeBuilder<OffSwitch>& r);
     void Hit() { gameObject().SetActive(false); }
 };
 ZEL_COMPONENT(OffSwitch) {
     r.Method("Hit", &OffSwitch::Hit);
 }
 
-class AnimatorTest : public test::AnimFixture {};
+void RegisterProbes();
+
+class AnimatorTest : public test::AnimFixture {
+protected:
+    AnimatorTest() { RegisterProbes(); }
+};
 
 TEST_F(AnimatorTest, TriggerMovesOnceAndStaysSetUntilATransitionUsesIt) {
     Write("c.json", R"({
@@ -333,6 +339,7 @@ TEST_F(AnimatorTest, AnEventThatSwitchesItsObjectOffHoldsTheRestForLater) {
 namespace {
 // Gives its animator another controller when it receives "Swap".
 struct Swapper : Component {
+    static void Describe(TypeBuilder<Swapper>& r);
     std::shared_ptr<AnimatorController> next;
     void Swap() { GetComponent<Animator>()->SetController(next); }
 };
@@ -340,11 +347,19 @@ ZEL_COMPONENT(Swapper) {
     r.Method("Swap", &Swapper::Swap);
 }
 struct Bystander : Component {
+    static void Describe(TypeBuilder<Bystander>& r);
     void Nothing() {}
 };
 ZEL_COMPONENT(Bystander) {
     r.Method("Nothing", &Bystander::Nothing);
 }
+void RegisterProbes() {
+    TypeRegistry& r = TypeRegistry::Get();
+    r.Add<OffSwitch>("OffSwitch");
+    r.Add<Swapper>("Swapper");
+    r.Add<Bystander>("Bystander");
+}
+
 }  // namespace
 
 TEST_F(AnimatorTest, AnEventThatSwapsTheControllerStartsTheNewOneFromItsBeginning) {

@@ -5,6 +5,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PrimitiveColliders.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Gizmos.h"
@@ -77,7 +78,7 @@ ENDGLSL
 )";
 
 GameObject* QuadWith(HeadlessApp& app, std::shared_ptr<Material> m, const Vec3& pos, float size) {
-    GameObject* go = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Quad);
+    GameObject* go = CreatePrimitive(app.scene(), PrimitiveType::Quad);
     go->transform().SetPosition(pos);
     go->transform().SetLocalScale(Vec3(size));
     go->GetComponent<MeshRenderer>()->SetSharedMaterial(std::move(m));

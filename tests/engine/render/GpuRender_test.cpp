@@ -6,6 +6,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PrimitiveColliders.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Light.h"
@@ -55,7 +56,7 @@ std::shared_ptr<Material> UnlitColor(const Color& c) {
 }
 
 GameObject* Quad(HeadlessApp& app, const Color& c, const Vec3& pos = {0, 0, 0}, float size = 1.0f) {
-    GameObject* go = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Quad);
+    GameObject* go = CreatePrimitive(app.scene(), PrimitiveType::Quad);
     go->transform().SetPosition(pos);
     go->transform().SetLocalScale(Vec3(size));
     go->GetComponent<MeshRenderer>()->SetSharedMaterial(UnlitColor(c));
@@ -65,7 +66,7 @@ GameObject* Quad(HeadlessApp& app, const Color& c, const Vec3& pos = {0, 0, 0}, 
 using GpuRender = GpuScene;
 
 TEST_F(GpuRender, LitCubeFillsTheCentreWithItsShadedColour) {
-    GameObject* cube = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube);
+    GameObject* cube = CreatePrimitive(app.scene(), PrimitiveType::Cube);
     cube->GetComponent<MeshRenderer>()->material()->SetColor(Color(1.0f, 0.5f, 0.0f));
     auto* lightGo = app.Create("Sun");
     auto* light = lightGo->AddComponent<Light>();
@@ -85,7 +86,7 @@ TEST_F(GpuRender, LitCubeFillsTheCentreWithItsShadedColour) {
 }
 
 TEST_F(GpuRender, DistanceFogBlendsTowardsTheFogColour) {
-    GameObject* cube = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube);
+    GameObject* cube = CreatePrimitive(app.scene(), PrimitiveType::Cube);
     cube->GetComponent<MeshRenderer>()->material()->SetColor(Color(1, 0, 0));
     auto* env = app.Create("Env")->AddComponent<RenderSettings>();
     env->ambientLight = Color(1, 1, 1);  // no light: the cube shows its albedo

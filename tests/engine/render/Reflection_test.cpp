@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "engine/physics/PrimitiveColliders.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 
@@ -54,7 +55,7 @@ protected:
         Cube(Color(0, 1, 0), {0, -1.5f, 0});  // below it
     }
     void Cube(const Color& c, const Vec3& p) {
-        GameObject* go = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube);
+        GameObject* go = CreatePrimitive(app.scene(), PrimitiveType::Cube);
         go->transform().SetPosition(p);
         go->transform().SetLocalScale(Vec3(0.8f));
         auto m = std::make_shared<Material>("Unlit/Color");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/physics/PrimitiveColliders.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/GpuDevice.h"
@@ -60,7 +61,7 @@ TEST(RenderCallbacks, CamerasRenderByDepthWithCallbacksInOrder) {
     };
     makeCam("B", 1);
     Camera* a = makeCam("A", -1);
-    GameObject* cube = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube);
+    GameObject* cube = CreatePrimitive(app.scene(), PrimitiveType::Cube);
     cube->AddComponent<Drawn>();
     int hook = app.world().Module<RenderModule>().AddCameraRenderedHook(
         [](Camera& c) { gOrder.push_back("rendered " + c.gameObject().name); });
@@ -135,7 +136,7 @@ TEST(RenderCallbacks, ReplacementCameraCullsObjectsItHasNoPassFor) {
     ASSERT_TRUE(replacement) << error;
     cam->SetReplacementShader(replacement, "RenderType");
     auto cube = [&](const char* name, const char* shader, float x) {
-        GameObject* c = Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube);
+        GameObject* c = CreatePrimitive(app.scene(), PrimitiveType::Cube);
         c->name = name;
         c->transform().SetPosition({x, 0, 0});
         c->GetComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>(shader));
@@ -448,9 +449,9 @@ TEST(Materials, InstancesAreIndependentAndGlobalsAreShared) {
     auto shared = app.world().assets().Load<Material>("builtin:default", error);
     ASSERT_TRUE(shared) << error;
     auto* a =
-        Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube)->GetComponent<MeshRenderer>();
+        CreatePrimitive(app.scene(), PrimitiveType::Cube)->GetComponent<MeshRenderer>();
     auto* b =
-        Primitives::CreatePrimitive(app.scene(), PrimitiveType::Cube)->GetComponent<MeshRenderer>();
+        CreatePrimitive(app.scene(), PrimitiveType::Cube)->GetComponent<MeshRenderer>();
     EXPECT_EQ(a->sharedMaterial(), b->sharedMaterial());
     a->material()->SetColor(Color(1, 0, 0));
     b->material()->SetColor(Color(0, 1, 0));

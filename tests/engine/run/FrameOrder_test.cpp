@@ -33,6 +33,7 @@ struct OrderModule final : WorldModule {
 };
 
 struct OrderProbe : Component {
+    static void Describe(TypeBuilder<OrderProbe>& r);
     void FixedUpdate() override { gOrder.push_back("FixedUpdate"); }
     void Update() override { gOrder.push_back("Update"); }
     void LateUpdate() override { gOrder.push_back("LateUpdate"); }
@@ -54,6 +55,7 @@ ZEL_COMPONENT(OrderProbe) {
 }  // namespace
 
 TEST(FrameOrder, EveryKindOfWorkRunsInItsPhase) {
+    TypeRegistry::Get().Add<OrderProbe>("OrderProbe");
     test::TempDir content;
     std::ofstream(content.path() / "probe.json") << R"({"states": [{"name": "A", "clip":
         {"length": 1, "events": [{"time": 0.03, "method": "Step"}]}}]})";

@@ -12,6 +12,7 @@ using namespace zel;
 namespace {
 
 struct Waiter : Component {
+    static void Describe(TypeBuilder<Waiter>& r);
     int steps = 0;
     float resumedAt = -1;
     long resumedFrame = -1;
@@ -50,6 +51,7 @@ ZEL_COMPONENT(Waiter) {
 }  // namespace
 
 TEST(Routine, ResumesOnFirstFrameAtOrAfterTheWait) {
+    TypeRegistry::Get().Add<Waiter>("Waiter");
     struct Case {
         float frame;
         float timeScale;
@@ -72,6 +74,7 @@ TEST(Routine, ResumesOnFirstFrameAtOrAfterTheWait) {
 }
 
 TEST(Routine, EndsWithNoFurtherStepWhenOwnerIsDestroyedOrSwitchedOff) {
+    TypeRegistry::Get().Add<Waiter>("Waiter");
     for (bool destroy : {true, false}) {
         test::HeadlessApp app;
         auto* go = app.Create("w");
@@ -98,6 +101,7 @@ TEST(Routine, EndsWithNoFurtherStepWhenOwnerIsDestroyedOrSwitchedOff) {
 }
 
 TEST(Routine, FrameIsFreedWhenCancelled) {
+    TypeRegistry::Get().Add<Waiter>("Waiter");
     test::HeadlessApp app;
     auto* go = app.Create("w");
     auto* w = go->AddComponent<Waiter>();
@@ -110,6 +114,7 @@ TEST(Routine, FrameIsFreedWhenCancelled) {
 // A routine started again after the last one ended gets the same frame back, not a new one;
 // two alive at once never share one.
 TEST(Routine, EndedFrameIsReusedByTheNextRoutine) {
+    TypeRegistry::Get().Add<Waiter>("Waiter");
     test::HeadlessApp app;
     auto* w = app.Create("w")->AddComponent<Waiter>();
     void* first = nullptr;
@@ -128,6 +133,7 @@ TEST(Routine, EndedFrameIsReusedByTheNextRoutine) {
 }
 
 TEST(Routine, DelayedCallByNameRunsOnceWhenDue) {
+    TypeRegistry::Get().Add<Waiter>("Waiter");
     test::HeadlessApp app;
     auto* go = app.Create("w");
     auto* w = go->AddComponent<Waiter>();
@@ -149,6 +155,7 @@ TEST(Routine, DelayedCallByNameRunsOnceWhenDue) {
 }
 
 TEST(Routine, UnknownDelayedMethodIsLoggedNotFatal) {
+    TypeRegistry::Get().Add<Waiter>("Waiter");
     test::HeadlessApp app;
     LogCapture logs;
     auto* w = app.Create("w")->AddComponent<Waiter>();

@@ -44,6 +44,7 @@ namespace {
 
 // Records what it could see when it was created: its fields and the rest of its tree.
 struct ProbeMover : Component {
+    static void Describe(TypeBuilder<ProbeMover>& r);
     float speed = 1;
     std::string label;
     std::vector<float> weights;
@@ -114,7 +115,10 @@ struct SceneLoaderTest : ::testing::Test {
         o.contentRoot = DataDir();
         return o;
     }()};
-    void SetUp() override { gEvents.clear(); }
+    void SetUp() override {
+        TypeRegistry::Get().Add<ProbeMover>("ProbeMover");
+        gEvents.clear();
+    }
 
     std::shared_ptr<Template> LoadTemplate(const std::string& path) {
         std::string error;

@@ -14,6 +14,7 @@ namespace {
 // Follows the manager convention: a static cached instance and an accessor that finds the
 // scene object named like the class when the cache is empty or its target destroyed.
 struct ProbeManager : Component {
+    static void Describe(TypeBuilder<ProbeManager>& r);
     static Ref<ProbeManager> II;
     static int created;
     int generation = 0;
@@ -32,7 +33,9 @@ int ProbeManager::created = 0;
 ZEL_COMPONENT(ProbeManager) {}
 
 // Finds an object named "Partner" in play, so a scene without one is refused when it loads.
-struct NeedsPartner : Component {};
+struct NeedsPartner : Component {
+    static void Describe(TypeBuilder<NeedsPartner>& r);
+};
 ZEL_COMPONENT(NeedsPartner) {
     r.SceneCheck([](const SceneDesc& d, std::string& error) {
         for (const ObjectDesc& o : d.objects)
@@ -50,6 +53,8 @@ struct SceneManagerTest : ::testing::Test {
     }()};
     SceneManager& sm = app.world().Module<SceneManager>();
     void SetUp() override {
+        TypeRegistry::Get().Add<ProbeManager>("ProbeManager");
+        TypeRegistry::Get().Add<NeedsPartner>("NeedsPartner");
         app.world().settings().scenes = {"reload_a", "reload_b", "broken", "needs_partner"};
         ProbeManager::II = nullptr;
         ProbeManager::created = 0;
@@ -112,6 +117,7 @@ namespace {
 
 // Asks for a scene at once from inside the frame: from Update, a routine or a delayed call.
 struct LoadsNow : Component {
+    static void Describe(TypeBuilder<LoadsNow>& r);
     enum Mode { FromUpdate, FromRoutine, FromDelayedCall, Done } mode = FromUpdate;
     static inline bool callerSurvived = false;
     void Start() override {
@@ -142,6 +148,7 @@ ZEL_COMPONENT(LoadsNow) {
 }  // namespace
 
 TEST_F(SceneManagerTest, LoadNowFromInsideAFrameWaitsForItsEnd) {
+    TypeRegistry::Get().Add<LoadsNow>("LoadsNow");
     for (auto mode : {LoadsNow::FromUpdate, LoadsNow::FromRoutine, LoadsNow::FromDelayedCall}) {
         SCOPED_TRACE(mode);
         std::string error;

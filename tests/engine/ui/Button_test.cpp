@@ -22,6 +22,7 @@ using test::MakeElement;
 namespace {
 
 struct ClickLog : Component {
+    static void Describe(TypeBuilder<ClickLog>& r);
     std::vector<std::string> calls;
     void First() { calls.push_back("First"); }
     void Second() { calls.push_back("Second"); }
@@ -39,6 +40,7 @@ ZEL_COMPONENT(ClickLog) {
 class ButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        TypeRegistry::Get().Add<ClickLog>("ClickLog");
         Screen::SetSize(540, 960);
         ui = &app.world().Module<UiModule>();
         canvas = test::MakeCanvas(app);
@@ -184,6 +186,7 @@ TEST_F(ButtonTest, PointerFromTheInputModuleClicks) {
 }
 
 TEST(ButtonSceneData, BindingsLoadFromSceneDataAndCallInOrder) {
+    TypeRegistry::Get().Add<ClickLog>("ClickLog");
     Screen::SetSize(540, 960);
     test::HeadlessApp app;
     const char* scene = R"({"objects": [

@@ -1,6 +1,6 @@
 // Matching colliders for primitives: box, sphere and capsule shapes where they fit exactly (a
 // cylinder gets a capsule, as is usual), the exact triangles for the plane, quad and torus.
-#include "engine/render/PrimitiveColliders.h"
+#include "engine/physics/PrimitiveColliders.h"
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -32,6 +32,12 @@ bool AddPrimitiveCollider(GameObject& go, PrimitiveType t) {
         }
     }
     return false;
+}
+
+GameObject* CreatePrimitive(Scene& scene, PrimitiveType t, const std::string& name) {
+    GameObject* go = Primitives::CreateVisual(scene, t, name);
+    AddPrimitiveCollider(*go, t);
+    return go;
 }
 
 }  // namespace zel
