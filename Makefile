@@ -1,8 +1,10 @@
 # Top-level commands. Each one installs what is missing, configures and builds first.
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
+# Where `make install` puts the program (bin/zelvora) and its content (share/zelvora/content).
+PREFIX ?= $(HOME)/.local
 
-.PHONY: deps configure build play test bench check-sanitize fuzz clean web web-serve web-test
+.PHONY: deps configure build play test install bench check-sanitize fuzz clean web web-serve web-test
 
 deps:
 	@scripts/install-deps
@@ -18,6 +20,10 @@ play: build
 
 test: build
 	@ctest --preset release -j $(JOBS)
+
+install: build
+	@cmake --install build/release --prefix "$(PREFIX)" >/dev/null
+	@echo "installed $(PREFIX)/bin/zelvora (content in $(PREFIX)/share/zelvora/content)"
 
 bench: build
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b; done
