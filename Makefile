@@ -3,8 +3,10 @@ JOBS ?= $(shell nproc)
 RUN_ARGS ?=
 # Extra cache settings for every configure (CI: -DCMAKE_COMPILE_WARNING_AS_ERROR=ON).
 CMAKE_ARGS ?=
+# Where `make install` puts the program (bin/zelvora) and its content (share/zelvora/content).
+PREFIX ?= $(HOME)/.local
 
-.PHONY: deps configure build play test bench check-sanitize fuzz clean web web-serve web-test
+.PHONY: deps configure build play test install bench check-sanitize fuzz clean web web-serve web-test
 
 deps:
 	@scripts/install-deps
@@ -20,6 +22,10 @@ play: build
 
 test: build
 	@ctest --preset release -j $(JOBS)
+
+install: build
+	@cmake --install build/release --prefix "$(PREFIX)" >/dev/null
+	@echo "installed $(PREFIX)/bin/zelvora (content in $(PREFIX)/share/zelvora/content)"
 
 bench: build
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b; done

@@ -68,6 +68,9 @@ void Level::BuildLevel() {
     GameObject* playerGo = Instantiate(world(), *prefabs->PlayerPrefabs[0]);
     currentPlayer = playerGo ? playerGo->GetComponent<Player>() : nullptr;
     GameObject* towerGo = Instantiate(world(), *tower);
+    // Built: the template is read again when this level is built again, so levels played do
+    // not pile up their templates.
+    prefabs->TowerPrefabs[static_cast<size_t>(n)].Release();
     currentTower = towerGo ? towerGo->GetComponent<Tower>() : nullptr;
     if (Tower* t = currentTower.get())
         if (auto* themes = gameObject().scene().FindObjectOfType<LevelThemes>())

@@ -30,8 +30,8 @@ void LevelProgressBar::Update() {
     }
     if (M_Level* ml = M_Level::I(); ml && ml->LevelNumber() != shownLevel_) {
         shownLevel_ = ml->LevelNumber();
-        if (Label* l = thisLevel.get()) l->SetText(std::to_string(shownLevel_ + 1));
-        if (Label* l = nextLevel.get()) l->SetText(std::to_string(shownLevel_ + 2));
+        if (Label* l = thisLevel.get()) l->SetText(std::to_string(shownLevel_ + 1LL));
+        if (Label* l = nextLevel.get()) l->SetText(std::to_string(shownLevel_ + 2LL));
     }
     if (tower && player && player->rb && !tower->trampolines.empty() && tower->trampolines[0] &&
         tower->finishGO) {

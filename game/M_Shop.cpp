@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Material.h"
@@ -121,6 +122,12 @@ void M_Shop::CloseShop() {
 }
 
 void M_Shop::Start() {
+    // Two items with one id would share what the player owns.
+    for (size_t i = 0; i < items.size(); ++i)
+        for (size_t k = 0; k < i; ++k)
+            if (items[i].id == items[k].id)
+                Log::Error("scene set-up: M_Shop.items[" + std::to_string(i) + "] has the id '" +
+                           items[i].id + "' of items[" + std::to_string(k) + "]");
     BuildTiles();
     RefreshTiles();
 }

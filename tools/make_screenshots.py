@@ -143,7 +143,8 @@ def taps_of(recording):
 def main():
     exe = sys.argv[1] if len(sys.argv) > 1 else str(ROOT / "build/release/zelvora")
     DOCS.mkdir(exist_ok=True)
-    shot(exe, "game-menu.png", "--frames", 90, "--seed", SEED)
+    # Once the menu's words and the tutorial hand have come in.
+    shot(exe, "game-menu.png", "--frames", 130, "--seed", SEED)
 
     with tempfile.TemporaryDirectory() as tmp:
         tmp = Path(tmp)

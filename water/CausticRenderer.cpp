@@ -1,6 +1,8 @@
 // The caustics camera, its map and command list, and the globals the underwater materials read.
 #include "water/CausticRenderer.h"
 
+#include <algorithm>
+
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Gizmos.h"
@@ -14,6 +16,13 @@
 #include "water/Utils.h"
 
 namespace zel {
+
+int CausticRenderer::MapSize(float width, float length, float cellSize) {
+    const float cells = cellSize > 0.0f ? std::max(width, length) / cellSize : 0.0f;
+    int size = 64;
+    while (size < kMapSize && static_cast<float>(size) < 2.0f * cells) size *= 2;
+    return size;
+}
 
 void CausticRenderer::Start() {
     Camera* cam = gameObject().AddComponent<Camera>();
@@ -30,7 +39,8 @@ void CausticRenderer::Start() {
     cam->allowHDR = false;
     cam->cullingMask = 0;
 
-    m_RenderTexture = RenderTexture::GetTemporary(kMapSize, kMapSize, 16);
+    const int mapSize = MapSize(width, length, geometryCellSize);
+    m_RenderTexture = RenderTexture::GetTemporary(mapSize, mapSize, 16);
     m_RenderTexture->name = "[Caustic]";
     cam->SetTargetTexture(m_RenderTexture);
 

@@ -1,6 +1,6 @@
-// CausticRenderer: renders the caustic light pattern of a rectangle of water into a 512² map
-// every frame (a flat grid whose material bends the light through the water's normal map) and
-// publishes the map with the numbers that project it onto what lies under the water.
+// CausticRenderer: renders the caustic light pattern of a rectangle of water into a square map
+// (MapSize) every frame (a flat grid whose material bends the light through the water's normal map)
+// and publishes the map with the numbers that project it onto what lies under the water.
 #pragma once
 
 #include <memory>
@@ -31,7 +31,10 @@ public:
     std::shared_ptr<RenderTexture> m_RenderTexture;
     std::shared_ptr<CommandBuffer> m_CommandBuffer;
 
-    static constexpr int kMapSize = 512;
+    static constexpr int kMapSize = 512;  // the largest map
+    // Two texels for every cell of the grid along its longer side, as a power of two from 64 to
+    // kMapSize: the pattern has no finer detail than the grid that bends the light.
+    static int MapSize(float width, float length, float cellSize);
 
     void Start() override;
     // Re-arms the command list for the next render and refreshes the five globals.

@@ -1,6 +1,7 @@
 // The reflection pass: mirrored view matrix, oblique projection, inverted culling.
 #include "water/ReflectCamera.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/render/Camera.h"
@@ -26,11 +27,24 @@ void ReflectCamera::Clear() {
     }
 }
 
-Camera* ReflectCamera::GetReflectionCamera(Camera* /*current*/, Material* mat, int textureSize) {
+glm::ivec2 ReflectCamera::ReflectionSize(const Camera* current, int textureSize) {
+    if (!current || current->pixelWidth() <= 0 || current->pixelHeight() <= 0)
+        return {textureSize, textureSize};
+    // Seen through ripples that bend it and a fresnel mix, the mirror image needs no more than
+    // half the camera's resolution, in the camera's own shape.
+    const auto half = [textureSize](int pixels) { return std::clamp(pixels / 2, 64, textureSize); };
+    return {half(current->pixelWidth()), half(current->pixelHeight())};
+}
+
+Camera* ReflectCamera::GetReflectionCamera(Camera* current, Material* mat, int textureSize) {
+    const glm::ivec2 size = ReflectionSize(current, textureSize);
+    if (m_ReflectTex && (m_ReflectTex->width() != size.x || m_ReflectTex->height() != size.y))
+        Clear();  // the camera changed its size
     if (!m_ReflectTex) {
-        m_ReflectTex = std::make_shared<RenderTexture>(textureSize, textureSize, 16);
+        m_ReflectTex = std::make_shared<RenderTexture>(size.x, size.y, 16);
         m_ReflectTex->name = "__MirrorReflection" + std::to_string(instanceId());
-        m_ReflectTex->isPowerOfTwo = true;
+        const auto pow2 = [](int n) { return (n & (n - 1)) == 0; };
+        m_ReflectTex->isPowerOfTwo = pow2(size.x) && pow2(size.y);
     }
     if (!m_Camera) {
         GameObject* go = gameObject().scene().CreateGameObject("ReflectCamera");

@@ -27,9 +27,12 @@ public:
 
     // Destroys the reflection texture; it is made again at the next reflection pass.
     void Clear();
-    // Makes the texture and the mirrored camera when missing, binds the texture to `mat` as
-    // "_LiquidReflectMap" and returns the camera. `current` is not used.
+    // Makes the texture (ReflectionSize) and the mirrored camera when missing, binds the texture
+    // to `mat` as "_LiquidReflectMap" and returns the camera.
     Camera* GetReflectionCamera(Camera* current, Material* mat, int textureSize);
+    // Half the pixel size of `current`, each side between 64 and `textureSize`; without a
+    // camera, `textureSize` square.
+    static glm::ivec2 ReflectionSize(const Camera* current, int textureSize);
     // Copies the viewing settings of `src` onto `dest`.
     void CopyCamera(const Camera* src, Camera* dest);
     // The matrix that mirrors points in `plane` (a, b, c, d: a·x + b·y + c·z + d = 0).

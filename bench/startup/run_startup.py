@@ -120,11 +120,13 @@ def main():
             sys.exit(f"{' '.join(cmd)} failed after {ended} levels: {err.strip()}")
         return wall, int(m.group(1)) / 1024.0
 
-    print(f"game scene with the bot, real renderer, stopped after its level ends (median of 3)")
+    # The long run is minutes of rendering: the first level's peak is a median of 3, the long
+    # run's a single run.
+    print(f"game scene with the bot, real renderer, stopped after its level ends")
     base = None
-    for levels in (1, a.levels):
+    for levels, repeats in ((1, 3), (a.levels, 1)):
         walls, peaks = [], []
-        for _ in range(3):
+        for _ in range(repeats):
             wall, rss = game(levels)
             walls.append(wall)
             peaks.append(rss)

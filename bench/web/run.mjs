@@ -45,19 +45,24 @@ console.log(`page open -> first tappable frame: median ${quantile(opens, 0.5).to
   `(runs: ${opens.map((x) => x.toFixed(0)).join(', ')}; aim <= 2000 ms)`);
 
 // --- frame time while the bot plays level 1 --------------------------------------------
+// At the phone's own size, and drawn at the native renderer's 540x960 for a like-for-like look.
 const FRAMES = 600;
-const ctx = await browser.newContext(phone);
-await ctx.addInitScript(() => { window.Module = undefined; window.addEventListener('DOMContentLoaded', () => { Module.frameTimes = []; }); });
-const page = await openPage(browser, server.url + '?autoplay', { context: ctx });
-await waitRunning(page);
-await page.evaluate(() => { Module.frameTimes = []; window.rafGaps = []; let last = performance.now();
-  const tick = (t) => { rafGaps.push(t - last); last = t; requestAnimationFrame(tick); }; requestAnimationFrame(tick); });
-await page.waitForFunction((n) => Module.frameTimes.length >= n, FRAMES, { timeout: 300000, polling: 500 });
-const { work, gaps } = await page.evaluate(() => ({ work: Module.frameTimes.slice(), gaps: rafGaps.slice(1) }));
-await ctx.close();
-console.log(`page, bot on level 1, ${work.length} frames at 390x844 CSS px (780x1688 drawn): ` +
-  `work per frame median ${quantile(work, 0.5).toFixed(2)} ms, p95 ${quantile(work, 0.95).toFixed(2)} ms; ` +
-  `frame interval median ${quantile(gaps, 0.5).toFixed(2)} ms, p95 ${quantile(gaps, 0.95).toFixed(2)} ms`);
+async function pageFrames(label, size) {
+  const ctx = await browser.newContext(phone);
+  const page = await openPage(browser, server.url + '?autoplay', { context: ctx });
+  if (size) await page.evaluate((s) => { Module.canvasSize = s; }, size);
+  await waitRunning(page);
+  await page.evaluate(() => { Module.frameTimes = []; window.rafGaps = []; let last = performance.now();
+    const tick = (t) => { rafGaps.push(t - last); last = t; requestAnimationFrame(tick); }; requestAnimationFrame(tick); });
+  await page.waitForFunction((n) => Module.frameTimes.length >= n, FRAMES, { timeout: 300000, polling: 500 });
+  const { work, gaps } = await page.evaluate(() => ({ work: Module.frameTimes.slice(), gaps: rafGaps.slice(1) }));
+  await ctx.close();
+  console.log(`page, bot on level 1, ${work.length} frames, ${label}: ` +
+    `work per frame median ${quantile(work, 0.5).toFixed(2)} ms, p95 ${quantile(work, 0.95).toFixed(2)} ms; ` +
+    `frame interval median ${quantile(gaps, 0.5).toFixed(2)} ms, p95 ${quantile(gaps, 0.95).toFixed(2)} ms`);
+}
+await pageFrames('390x844 CSS px, 780x1688 drawn', null);
+await pageFrames('drawn at 540x960', [540, 960]);
 
 // Native headless renderer on the same level: the run of FRAMES more frames, less the start-up.
 const native = path.join(root, 'build', 'release', 'zelvora');

@@ -88,6 +88,12 @@ const Template* TemplateRef::get() const {
     return loaded_.get();
 }
 
+void TemplateRef::Release() {
+    if (!world_ || !loaded_) return;
+    world_->assets().Forget<Template>(path_);
+    loaded_.reset();
+}
+
 bool FieldCodec<TemplateRef>::Read(const Json& j, TemplateRef& v, LoadContext& ctx,
                                    std::string& err) {
     if (j.is_null()) return v = TemplateRef(), true;

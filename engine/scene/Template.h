@@ -53,6 +53,9 @@ public:
     // The template, read now if it was not yet; null when it cannot be.
     const Template* get() const;
     bool isRead() const { return loaded_ != nullptr; }
+    // Drops what was read, here and in the asset cache (its copies are built): the next get()
+    // reads the file again. A template given as read is kept.
+    void Release();
     const std::string& path() const { return loaded_ ? loaded_->path() : path_; }
 
 private:

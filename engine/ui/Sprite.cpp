@@ -42,6 +42,10 @@ bool Sprite::EnsurePixels() {
     return true;
 }
 
+void Sprite::ReleasePixels() {
+    if (!file_.empty()) std::vector<uint8_t>().swap(pixels);
+}
+
 std::shared_ptr<Sprite> Sprite::FromPixels(int w, int h, std::vector<uint8_t> rgba) {
     auto s = std::make_shared<Sprite>();
     s->width = w;

@@ -28,6 +28,9 @@ public:
     // Decodes the file's pixels if they are not there yet; false (logged once, naming the file)
     // when the file can no longer be decoded.
     bool EnsurePixels();
+    // Frees the pixels of a picture from a file once they are on the GPU (EnsurePixels decodes
+    // them again if they are needed); pixels given in memory are kept.
+    void ReleasePixels();
 
     // Bumped when the pixels change, so the renderer uploads again.
     uint64_t version = 1;

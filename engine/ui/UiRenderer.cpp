@@ -128,6 +128,7 @@ uint32_t UiRenderer::SpriteTex(const std::shared_ptr<Sprite>& s) {
     // Sprites keep their top row first; textures start at the bottom, so the quad's v runs
     // from 1 at the bottom (as drawn below).
     e.texture = Upload(s->width, s->height, TextureFormat::RGBA8, s->pixels.data(), e.texture);
+    s->ReleasePixels();  // a picture from a file is decoded again if ever needed
     e.sprite = s;
     e.version = s->version;
     return e.texture;

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/RegisterTypes.h"
+#include "app/RegisterAllTypes.h"
 #include "engine/core/Log.h"
 #include "engine/run/World.h"
 
@@ -20,7 +20,7 @@ inline World& TheWorld() {
     static World* world = [] {
         // Above every level: nothing is printed, sinks still see each line.
         Log::SetPrintLevel(static_cast<LogLevel>(static_cast<int>(LogLevel::Error) + 1));
-        RegisterEngineTypes();
+        RegisterAllTypes();  // the game rooms too: shipped content reaches their components
         WorldOptions o;
         o.contentRoot = std::filesystem::path(ZEL_SOURCE_DIR) / "content";
         o.dataDir =

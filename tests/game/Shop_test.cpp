@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GameScene.h"
+#include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TrailRenderer.h"
@@ -176,6 +177,7 @@ TEST(Shop, ItemsInSceneDataAreChecked) {
         {R"([1, 2])", "shop item"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
         ShopItem item;
         std::string err;
         const bool ok = FieldCodec<ShopItem>::Read(Json::parse(c.json), item, ctx, err);
@@ -184,4 +186,16 @@ TEST(Shop, ItemsInSceneDataAreChecked) {
             EXPECT_NE(err.find(c.error), std::string::npos) << c.json << ": " << err;
         }
     }
+}
+
+TEST(Shop, TwoItemsWithOneIdAreASetUpError) {
+    test::HeadlessApp app;
+    auto* shop = app.Create("M_Shop")->AddComponent<M_Shop>();
+    shop->items.resize(3);
+    shop->items[0].id = "mint";
+    shop->items[1].id = "sunny";
+    shop->items[2].id = "mint";
+    LogCapture log;
+    app.Step();
+    EXPECT_TRUE(log.Contains("M_Shop.items[2] has the id 'mint' of items[0]", LogLevel::Error));
 }

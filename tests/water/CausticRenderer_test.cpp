@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "../engine/render/RenderTestSupport.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Mesh.h"
@@ -46,8 +48,14 @@ TEST(Caustics, PublishesThePlaneRangeMapAndItsNumbers) {
     ASSERT_TRUE(c->m_RenderTexture);
     EXPECT_EQ(Shader::GetGlobalTexture("_CausticMap"), c->m_RenderTexture);
     EXPECT_EQ(c->m_RenderTexture->name, "[Caustic]");
-    EXPECT_EQ(c->m_RenderTexture->width(), 512);
-    EXPECT_EQ(c->m_RenderTexture->height(), 512);
+    // 40 cells along the longer side: 128 texels, two a cell.
+    EXPECT_EQ(c->m_RenderTexture->width(), 128);
+    EXPECT_EQ(c->m_RenderTexture->height(), 128);
+    for (auto [w, l, cell, size] : {std::tuple{8.0f, 8.0f, 0.08f, 256},
+                                    {1.0f, 1.0f, 0.5f, 64},
+                                    {30.0f, 8.0f, 0.05f, 512},
+                                    {4.0f, 12.0f, 0.1f, 256}})
+        EXPECT_EQ(CausticRenderer::MapSize(w, l, cell), size) << w << " x " << l << " / " << cell;
     EXPECT_EQ(c->m_RenderTexture->depth(), 16);
 
     Camera* cam = c->m_Camera.get();
@@ -96,13 +104,14 @@ TEST(Caustics, GivesEverythingBackWhenDestroyed) {
     app.Step();
     Camera* cam = c->m_Camera.get();
     int pooled = RenderTexture::temporaryPoolSize();
+    const int size = c->m_RenderTexture->width();
     app.scene().Destroy(c);
     app.Step();
     EXPECT_TRUE(cam->commandBuffers().empty());
     EXPECT_FALSE(cam->targetTexture());
     // Back in the pool for someone else: borrowing the same size finds it.
     EXPECT_EQ(RenderTexture::temporaryPoolSize(), pooled);
-    auto again = RenderTexture::GetTemporary(512, 512, 16);
+    auto again = RenderTexture::GetTemporary(size, size, 16);
     EXPECT_EQ(RenderTexture::temporaryPoolSize(), pooled);
     RenderTexture::ReleaseTemporary(again);
 }
@@ -177,7 +186,8 @@ protected:
     }
     // The map's gain at a world point of the rectangle.
     float Gain(float wx, float wz) {
-        int px = static_cast<int>((wx + 5) / 10 * 512), py = static_cast<int>((wz + 3) / 6 * 512);
+        const float size = static_cast<float>(caustics->m_RenderTexture->width());
+        int px = static_cast<int>((wx + 5) / 10 * size), py = static_cast<int>((wz + 3) / 6 * size);
         return ReadPixel(caustics->m_RenderTexture.get(), px, py).r;
     }
     HeadlessApp app;

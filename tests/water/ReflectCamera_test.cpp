@@ -170,8 +170,7 @@ TEST_F(ReflectionPass, DisableDestroysTheTextureAndTheNextPassMakesItUnderTheSam
     ASSERT_TRUE(s->m_ReflectTex);
     const std::string name = s->m_ReflectTex->name;
     EXPECT_EQ(name, "__MirrorReflection" + std::to_string(s->instanceId()));
-    EXPECT_TRUE(s->m_ReflectTex->isPowerOfTwo);
-    EXPECT_EQ(s->m_ReflectTex->width(), 512);
+    EXPECT_EQ(s->m_ReflectTex->width(), ReflectCamera::ReflectionSize(Camera::main(), 512).x);
     EXPECT_EQ(s->m_ReflectTex->depth(), 16);
     Material* mat = s->GetComponent<MeshRenderer>()->sharedMaterial().get();
     EXPECT_EQ(mat->GetTexture("_LiquidReflectMap"), s->m_ReflectTex);
@@ -230,12 +229,48 @@ TEST(ReflectionImage, ShowsWhatIsAboveTheWaterMirroredAndNothingBelow) {
     // where the main camera sees the mirrored point.
     auto at = [&](const Vec3& world) {
         Vec3 v = cam->WorldToViewportPoint(world);
-        return ReadPixel(reflect->m_ReflectTex.get(), static_cast<int>(v.x * 512),
-                         static_cast<int>(v.y * 512));
+        RenderTexture* rt = reflect->m_ReflectTex.get();
+        return ReadPixel(rt, static_cast<int>(v.x * rt->width()),
+                         static_cast<int>(v.y * rt->height()));
     };
     ExpectColorNear(at({0, -1, 0}), Color(1, 0, 0), 0.02f, "red cube mirrored below the surface");
     ExpectColorNear(at({0, 1, 0}), Color(0, 0, 0), 0.02f, "green cube under water: clipped");
     ExpectColorNear(at({2.5f, -0.5f, 0}), Color(0, 0, 0), 0.02f, "beside it: the clear colour");
+}
+
+// The mirror image is made at half the viewing camera's resolution, in its shape, and made
+// again when the camera's size changes.
+TEST(ReflectionSize, HalfTheCameraWithinBounds) {
+    GpuDisplay();
+    HeadlessApp app;
+    auto* cam = app.Create("Main")->AddComponent<Camera>();
+    struct Case {
+        int w, h;
+        glm::ivec2 want;
+    } cases[] = {{540, 960, {270, 480}},
+                 {1080, 1920, {512, 512}},
+                 {100, 60, {64, 64}},
+                 {512, 256, {256, 128}}};
+    for (const Case& c : cases) {
+        cam->SetTargetTexture(std::make_shared<RenderTexture>(c.w, c.h, 24));
+        EXPECT_EQ(ReflectCamera::ReflectionSize(cam, 512), c.want) << c.w << " x " << c.h;
+    }
+    EXPECT_EQ(ReflectCamera::ReflectionSize(nullptr, 512), glm::ivec2(512, 512));
+
+    GameObject* water = CreatePrimitive(app.scene(), PrimitiveType::Plane, "Water");
+    auto* reflect = water->AddComponent<ReflectCamera>();
+    cam->SetTargetTexture(std::make_shared<RenderTexture>(540, 960, 24));
+    app.Step();
+    ASSERT_TRUE(reflect->m_ReflectTex);
+    EXPECT_EQ(reflect->m_ReflectTex->width(), 270);
+    EXPECT_FALSE(reflect->m_ReflectTex->isPowerOfTwo);
+    const std::string name = reflect->m_ReflectTex->name;
+    cam->SetTargetTexture(std::make_shared<RenderTexture>(256, 256, 24));
+    app.Step();
+    ASSERT_TRUE(reflect->m_ReflectTex);
+    EXPECT_EQ(reflect->m_ReflectTex->height(), 128);
+    EXPECT_TRUE(reflect->m_ReflectTex->isPowerOfTwo);
+    EXPECT_EQ(reflect->m_ReflectTex->name, name);
 }
 
 }  // namespace

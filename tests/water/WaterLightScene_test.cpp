@@ -52,12 +52,14 @@ TEST(WaterLightScene, TheDemoLightsItsPoolFromTheRunningWater) {
     ASSERT_TRUE(caustics && caustics->m_RenderTexture);
     // The water moves the light about but makes none: across the pool the gain averages to
     // about 1, and the ripples leave it uneven.
+    const int size = caustics->m_RenderTexture->width();
     float sum = 0, lo = 10, hi = 0;
-    for (int x = 8; x < 504; x += 4) {
-        float g = ReadPixel(caustics->m_RenderTexture.get(), x, 256).r;
+    int n = 0;
+    for (int x = size / 64; x < size - size / 64; x += size / 128, ++n) {
+        float g = ReadPixel(caustics->m_RenderTexture.get(), x, size / 2).r;
         sum += g, lo = std::min(lo, g), hi = std::max(hi, g);
     }
-    EXPECT_NEAR(sum / 124.0f, 1.0f, 0.25f);
+    EXPECT_NEAR(sum / static_cast<float>(n), 1.0f, 0.25f);
     EXPECT_GT(hi - lo, 0.2f) << "ripples focus the light";
 
     auto* volume = Find<WaterVolumeLightRenderer>(app, "Volume Light");

@@ -39,7 +39,7 @@ void main() {
 in vec3 vWorld;
 in float vAlpha;
 
-const int kSteps = 24;
+const int kSteps = 12;
 
 void main() {
     vec3 eye = zel_CameraPos;
@@ -72,7 +72,7 @@ void main() {
         vec3 caustic = mix(causticA, causticB, f);
         // Light dims on its way down.
         float reach = exp(-0.35 * max(caustic.z, 0.0));
-        gathered += CausticGainAt(caustic, _ShaftContrast) * SunShadowAt(mix(shadowA, shadowB, f), 1) * reach;
+        gathered += CausticGainAt(caustic, _ShaftContrast) * SunShadowAt(mix(shadowA, shadowB, f), false) * reach;
     }
     gathered *= step;
     float edges = smoothstep(0.0, 0.08, vAlpha) * (1.0 - smoothstep(0.8, 1.0, vAlpha));

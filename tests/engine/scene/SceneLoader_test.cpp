@@ -471,6 +471,10 @@ TEST_F(SceneLoaderTest, TemplatesForLaterAreReadWhenFirstUsed) {
     ASSERT_TRUE(mover);
     EXPECT_EQ(mover->name(), "Mover");
     EXPECT_EQ(probe->later[0].get(), mover) << "read once";
+    probe->later[0].Release();
+    EXPECT_FALSE(probe->later[0].isRead());
+    ASSERT_TRUE(probe->later[0].get()) << "read again after a release";
+    EXPECT_EQ(probe->later[0].get()->name(), "Mover");
     LogCapture log;
     EXPECT_EQ(probe->later[1].get(), nullptr);
     EXPECT_TRUE(log.Contains("out_of_range.json", LogLevel::Error));

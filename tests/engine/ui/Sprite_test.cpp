@@ -24,6 +24,14 @@ TEST(SpriteFiles, SizeAtLoadPixelsOnDemandAndDamageNamed) {
     ASSERT_TRUE(s->EnsurePixels());
     ASSERT_EQ(s->pixels.size(), 128u * 128u * 4u);
     EXPECT_GT(s->pixels[64 * 128 * 4 + 64 * 4 + 3], 200) << "the coin's middle is opaque";
+    const std::vector<uint8_t> decoded = s->pixels;
+    s->ReleasePixels();
+    EXPECT_TRUE(s->pixels.empty());
+    ASSERT_TRUE(s->EnsurePixels());
+    EXPECT_EQ(s->pixels, decoded) << "decoded again the same";
+    auto inMemory = Sprite::FromPixels(1, 1, {1, 2, 3, 4});
+    inMemory->ReleasePixels();
+    EXPECT_EQ(inMemory->pixels.size(), 4u) << "nothing to decode them from: kept";
 
     test::TempDir dir;
     // The header of a real picture with its data cut short.
