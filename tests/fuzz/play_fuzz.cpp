@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "engine/audio/AudioModule.h"
-#include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputRecording.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/platform/Screen.h"
+#include "engine/run/Random.h"
 #include "game/Level.h"
 #include "player/Player.h"
 #include "tests/fuzz/FuzzWorld.h"

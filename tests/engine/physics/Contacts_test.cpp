@@ -270,7 +270,9 @@ TEST(Contacts, PairsBeyondTheBudgetAreRefusedWithOneError) {
         PhysicsWorld& physics = app.world().Module<PhysicsWorld>();
         EXPECT_LE(physics.pairCount(), PhysicsWorld::kMaxPairs);
         EXPECT_EQ(log.Count(LogLevel::Error), k.over ? 1 : 0);
-        if (k.over) EXPECT_TRUE(log.Contains("more than 20000 pairs", LogLevel::Error));
+        if (k.over) {
+            EXPECT_TRUE(log.Contains("more than 20000 pairs", LogLevel::Error));
+        }
         EXPECT_EQ(physics.stepCount(), 10);
     }
 }
