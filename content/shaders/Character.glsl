@@ -12,25 +12,7 @@ uniform vec4 _Color;
 uniform vec4 _BodyColor;
 uniform vec4 _AccentColor;
 uniform sampler2D _MainTex;
-#ifdef ZEL_VERTEX
-out vec3 vNormal;
-out vec2 vUV;
-out vec3 vWorld;
-out vec4 vColor;
-void main() {
-    vec4 world = zel_ObjectToWorld * vec4(zel_Position, 1.0);
-    vWorld = world.xyz;
-    vNormal = mat3(transpose(zel_WorldToObject)) * zel_Normal;
-    vUV = zel_UV;
-    vColor = zel_Color;
-    gl_Position = zel_MatrixVP * world;
-}
-#endif
-#ifdef ZEL_FRAGMENT
-in vec3 vNormal;
-in vec2 vUV;
-in vec3 vWorld;
-in vec4 vColor;
+#include "LitSurface.glslinc"
 void main() {
     vec3 paint = vColor.rgb;
     if (vColor.a < 0.25) paint = _AccentColor.rgb;
