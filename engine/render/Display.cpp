@@ -213,7 +213,7 @@ bool Display::WriteScreenshot(const std::string& path, std::string& error) {
     }
     int w = Screen::width(), h = Screen::height();
     std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    gpu.BindRenderTarget(0, w, h);
+    gpu.BindRenderTarget({}, w, h);
     if (!gpu.ReadPixels(0, 0, w, h, false, px.data())) {
         error = "cannot read the screen's pixels";
         return false;

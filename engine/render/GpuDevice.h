@@ -1,9 +1,10 @@
 // The interface every rendering backend implements (GLES 3, null), and the process-wide device.
-// Handles are plain integers owned by the asset that created them; 0 means none.
+// Handles are owned by the asset that created them; a default (zero) handle means none.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,27 @@
 #include "engine/render/RenderTypes.h"
 
 namespace zel {
+
+// A device's id for one kind of GPU object. The kind is in the type, so a texture cannot be
+// passed where a mesh is expected; the raw id goes in and out only explicitly (backends).
+template <class Kind>
+class GpuHandle {
+public:
+    constexpr GpuHandle() = default;
+    constexpr explicit GpuHandle(uint32_t id) : id_(id) {}
+    constexpr uint32_t id() const { return id_; }
+    constexpr explicit operator bool() const { return id_ != 0; }
+    friend constexpr bool operator==(GpuHandle, GpuHandle) = default;
+
+private:
+    uint32_t id_ = 0;
+};
+
+using MeshHandle = GpuHandle<struct MeshKind>;
+using TextureHandle = GpuHandle<struct TextureKind>;
+// 0 (the default) is the window's or offscreen surface's own framebuffer.
+using FramebufferHandle = GpuHandle<struct FramebufferKind>;
+using ProgramHandle = GpuHandle<struct ProgramKind>;
 
 enum class UniformType { Float, Vec2, Vec3, Vec4, Mat4, Int, Sampler2D, Other };
 
@@ -47,47 +69,49 @@ public:
     virtual bool isNull() const = 0;
     virtual std::string Describe() const = 0;
 
-    virtual uint32_t CreateMesh() = 0;
+    virtual MeshHandle CreateMesh() = 0;
     // Interleaved vertices and the indices; no indices (null, 0) keep the index buffer as it is.
-    virtual void UploadMesh(uint32_t mesh, const float* vertices, size_t vertexCount,
+    virtual void UploadMesh(MeshHandle mesh, const float* vertices, size_t vertexCount,
                             const void* indices, size_t indexCount, bool index32) = 0;
-    virtual void DestroyMesh(uint32_t mesh) = 0;
+    virtual void DestroyMesh(MeshHandle mesh) = 0;
 
     // `pixels` may be null; RGBA8 takes bytes, float formats take floats, four per texel.
-    virtual uint32_t CreateTexture(int w, int h, TextureFormat f, const void* pixels) = 0;
+    virtual TextureHandle CreateTexture(int w, int h, TextureFormat f, const void* pixels) = 0;
     // A depth texture of 16 or 24 bits, sampled with point filtering.
-    virtual uint32_t CreateDepthTexture(int w, int h, int depthBits) = 0;
-    virtual void SetSampler(uint32_t tex, FilterMode filter, WrapMode wrap, int aniso) = 0;
-    virtual void DestroyTexture(uint32_t tex) = 0;
+    virtual TextureHandle CreateDepthTexture(int w, int h, int depthBits) = 0;
+    virtual void SetSampler(TextureHandle tex, FilterMode filter, WrapMode wrap, int aniso) = 0;
+    virtual void DestroyTexture(TextureHandle tex) = 0;
     // A framebuffer drawing into `colorTex` with a depth buffer of `depthBits` (0, 16, 24), or,
     // with `colorTex` 0, a depth-only one into the depth texture `depthTex`.
-    virtual uint32_t CreateRenderTarget(uint32_t colorTex, int w, int h, int depthBits,
-                                        uint32_t depthTex, std::string& error) = 0;
-    virtual void DestroyRenderTarget(uint32_t fbo) = 0;
+    virtual FramebufferHandle CreateRenderTarget(TextureHandle colorTex, int w, int h,
+                                                 int depthBits, TextureHandle depthTex,
+                                                 std::string& error) = 0;
+    virtual void DestroyRenderTarget(FramebufferHandle fbo) = 0;
     // Copies the depth of one target into another of the same size and depth bits.
-    virtual void CopyDepth(uint32_t srcFbo, uint32_t dstFbo, int w, int h) = 0;
+    virtual void CopyDepth(FramebufferHandle srcFbo, FramebufferHandle dstFbo, int w, int h) = 0;
 
-    // fbo 0 is the window's (or offscreen surface's) default framebuffer.
-    virtual void BindRenderTarget(uint32_t fbo, int w, int h) = 0;
+    // The none handle is the window's (or offscreen surface's) default framebuffer.
+    virtual void BindRenderTarget(FramebufferHandle fbo, int w, int h) = 0;
     virtual void Clear(bool color, bool depth, const Color& c) = 0;
 
-    virtual uint32_t CreateProgram(const std::string& vs, const std::string& fs,
-                                   std::vector<UniformInfo>& uniforms, std::string& error) = 0;
-    virtual void DestroyProgram(uint32_t program) = 0;
-    virtual void UseProgram(uint32_t program) = 0;
+    virtual ProgramHandle CreateProgram(const std::string& vs, const std::string& fs,
+                                        std::vector<UniformInfo>& uniforms, std::string& error) = 0;
+    virtual void DestroyProgram(ProgramHandle program) = 0;
+    virtual void UseProgram(ProgramHandle program) = 0;
     virtual void SetUniform(int location, UniformType type, const float* v, int count) = 0;
-    virtual void SetTexture(int unit, int location, uint32_t tex) = 0;
+    virtual void SetTexture(int unit, int location, TextureHandle tex) = 0;
     virtual void SetRenderState(const RenderState& s, bool invertCulling) = 0;
-    virtual void Draw(uint32_t mesh, size_t firstIndex, size_t indexCount, bool index32,
+    virtual void Draw(MeshHandle mesh, size_t firstIndex, size_t indexCount, bool index32,
                       MeshTopology topology) = 0;
 
     // Reads the bound target, bottom row first. RGBA8 bytes or RGBA floats.
     virtual bool ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) = 0;
     virtual void Flush() = 0;
     // Copies the colour of one framebuffer into another of the same size and format without a
-    // shader pass (a framebuffer blit; 0 as the destination is the screen); false when the
+    // shader pass (a framebuffer blit; none as the destination is the screen); false when the
     // device cannot, and the caller draws.
-    virtual bool CopyRenderTarget(uint32_t /*srcFbo*/, uint32_t /*dstFbo*/, int /*w*/, int /*h*/) {
+    virtual bool CopyRenderTarget(FramebufferHandle /*srcFbo*/, FramebufferHandle /*dstFbo*/,
+                                  int /*w*/, int /*h*/) {
         return false;
     }
 
@@ -103,3 +127,10 @@ std::unique_ptr<GpuDevice> SetGpu(std::unique_ptr<GpuDevice> device);
 uint32_t GpuGeneration();
 
 }  // namespace zel
+
+template <class Kind>
+struct std::hash<zel::GpuHandle<Kind>> {
+    size_t operator()(zel::GpuHandle<Kind> h) const noexcept {
+        return std::hash<uint32_t>{}(h.id());
+    }
+};

@@ -73,10 +73,10 @@ void Graphics::SetRenderTarget(RenderTexture* rt) {
     s.target = rt;
     RenderTexture::SetActive(rt);
     if (rt) {
-        uint32_t fbo = rt->Framebuffer();
+        FramebufferHandle fbo = rt->Framebuffer();
         Gpu().BindRenderTarget(fbo, rt->width(), rt->height());
     } else {
-        Gpu().BindRenderTarget(0, Screen::width(), Screen::height());
+        Gpu().BindRenderTarget({}, Screen::width(), Screen::height());
     }
 }
 
@@ -117,7 +117,7 @@ bool Graphics::DrawPass(Mesh& mesh, int subMesh, const Mat4& matrix, const Mater
     size_t count = mesh.triangles(subMesh).size();
     if (count == 0) return true;
     GpuDevice& gpu = Gpu();
-    uint32_t handle = mesh.Upload();
+    MeshHandle handle = mesh.Upload();
     State& s = S();
     const Ids& ids = I();
     // Per-draw values win over material and global ones (Blit sets its own matrices first).
@@ -160,7 +160,7 @@ bool Graphics::DrawPass(Mesh& mesh, int subMesh, const Mat4& matrix, const Mater
             }
             case UniformType::Sampler2D: {
                 Texture* tex = v ? v->tex() : nullptr;
-                uint32_t handleTex = tex ? tex->Bind() : 0;
+                TextureHandle handleTex = tex ? tex->Bind() : TextureHandle{};
                 if (!handleTex) handleTex = Texture2D::White().Bind();
                 gpu.SetTexture(unit, b.location, handleTex);
                 ++unit;
@@ -195,7 +195,7 @@ void Graphics::Blit(Texture* src, RenderTexture* dst, Material* mat, int pass) {
     if (!mat && srcRt && dst && srcRt != dst && !srcRt->isScreen() && !dst->isScreen() &&
         srcRt->width() == dst->width() && srcRt->height() == dst->height() &&
         srcRt->format() == dst->format()) {
-        const uint32_t from = srcRt->Framebuffer();
+        const FramebufferHandle from = srcRt->Framebuffer();
         SetRenderTarget(dst);
         if (from && Gpu().CopyRenderTarget(from, dst->Framebuffer(), dst->width(), dst->height()))
             return;

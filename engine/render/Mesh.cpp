@@ -288,10 +288,10 @@ size_t Mesh::subMeshStart(int subMesh) const {
     return start;
 }
 
-uint32_t Mesh::Upload() {
+MeshHandle Mesh::Upload() {
     GpuDevice& gpu = Gpu();
     if (generation_ != GpuGeneration()) {
-        handle_ = 0;
+        handle_ = {};
         generation_ = GpuGeneration();
         uploadedVersion_ = uploadedIndexVersion_ = 0;
     }

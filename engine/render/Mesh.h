@@ -9,6 +9,7 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/Math.h"
+#include "engine/render/GpuDevice.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Assets.h"
 
@@ -93,7 +94,7 @@ public:
     void MarkDynamic() { dynamic_ = true; }
     uint64_t version() const { return version_; }
     // GPU handle, uploading when the data changed.
-    uint32_t Upload();
+    MeshHandle Upload();
     size_t subMeshStart(int subMesh) const;
 
 private:
@@ -116,7 +117,8 @@ private:
     uint64_t version_ = 1, indexVersion_ = 1;
 
     // GPU side.
-    uint32_t handle_ = 0, generation_ = 0;
+    MeshHandle handle_;
+    uint32_t generation_ = 0;
     uint64_t uploadedVersion_ = 0, uploadedIndexVersion_ = 0;
     bool dynamic_ = false;
     std::vector<float> scratchVertices_;

@@ -260,7 +260,7 @@ void RenderModule::CopyDepthTexture(Camera& cam, Scratch& s, RenderTexture* draw
     int w = drawTarget->width(), h = drawTarget->height();
     auto depthRt = RenderTexture::GetTemporary(w, h, drawTarget->depth(), TextureFormat::Depth);
     depthRt->name = DepthTextureName();
-    uint32_t from = drawTarget->Framebuffer(), to = depthRt->Framebuffer();
+    FramebufferHandle from = drawTarget->Framebuffer(), to = depthRt->Framebuffer();
     if (from && to) Gpu().CopyDepth(from, to, w, h);
     Graphics::SetRenderTarget(drawTarget);
     Shader::globals().SetTexture(DepthTextureId(), depthRt);
@@ -458,10 +458,10 @@ void RenderModule::PostProcess(Camera&, Scratch& s) {
         if (!screenImage) return;
         // Drawn aside only for the depth texture: onto the screen it goes, as a plain copy
         // where the device can (a multisampled screen cannot take one).
-        const uint32_t from = screenImage->Framebuffer();
+        const FramebufferHandle from = screenImage->Framebuffer();
         Graphics::SetRenderTarget(nullptr);
         if (!from || screenImage->format() != TextureFormat::RGBA8 ||
-            !Gpu().CopyRenderTarget(from, 0, screenImage->width(), screenImage->height()))
+            !Gpu().CopyRenderTarget(from, {}, screenImage->width(), screenImage->height()))
             Graphics::Blit(screenImage.get(), &RenderTexture::Screen());
         RenderTexture::ReleaseTemporary(screenImage);
         return;

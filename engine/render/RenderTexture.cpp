@@ -74,16 +74,16 @@ bool RenderTexture::Create() {
     std::string error;
     if (format_ == TextureFormat::Depth) {
         color_ = gpu.CreateDepthTexture(width_, height_, depthBits_);
-        fbo_ = gpu.CreateRenderTarget(0, width_, height_, 0, color_, error);
+        fbo_ = gpu.CreateRenderTarget({}, width_, height_, 0, color_, error);
     } else {
         color_ = gpu.CreateTexture(width_, height_, format_, nullptr);
-        fbo_ = gpu.CreateRenderTarget(color_, width_, height_, depthBits_, 0, error);
+        fbo_ = gpu.CreateRenderTarget(color_, width_, height_, depthBits_, {}, error);
     }
     if (!fbo_) {
         Log::Error("render texture '" + name + "' (" + std::to_string(width_) + "x" +
                    std::to_string(height_) + "): " + error);
         gpu.DestroyTexture(color_);
-        color_ = 0;
+        color_ = {};
         failed_ = true;
         return false;
     }
@@ -98,23 +98,24 @@ void RenderTexture::Release() {
         if (fbo_) Gpu().DestroyRenderTarget(fbo_);
         if (color_) Gpu().DestroyTexture(color_);
     }
-    fbo_ = color_ = 0;
+    fbo_ = {};
+    color_ = {};
     failed_ = false;
 }
 
-uint32_t RenderTexture::Bind() {
-    if (screen_ || !Create()) return 0;
+TextureHandle RenderTexture::Bind() {
+    if (screen_ || !Create()) return {};
     ApplySampler(color_);
     return color_;
 }
 
-uint32_t RenderTexture::Framebuffer() {
+FramebufferHandle RenderTexture::Framebuffer() {
     if (screen_) {
         width_ = zel::Screen::width();
         height_ = zel::Screen::height();
-        return 0;
+        return {};
     }
-    return Create() ? fbo_ : 0;
+    return Create() ? fbo_ : FramebufferHandle{};
 }
 
 bool RenderTexture::IsAlive(const RenderTexture* rt) {

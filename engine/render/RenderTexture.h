@@ -26,9 +26,9 @@ public:
     // Frees the GPU storage; the object can be created again later.
     void Release();
     bool IsCreated() const;
-    uint32_t Bind() override;
-    // Framebuffer handle, creating the storage when needed; 0 for the screen.
-    uint32_t Framebuffer();
+    TextureHandle Bind() override;
+    // Framebuffer handle, creating the storage when needed; none for the screen.
+    FramebufferHandle Framebuffer();
 
     // Whether `rt` points at a render texture that still exists (for pointers kept across
     // callbacks that may destroy textures).
@@ -59,7 +59,9 @@ private:
     explicit RenderTexture(ScreenTag);
     int depthBits_;
     bool screen_ = false;
-    uint32_t color_ = 0, fbo_ = 0, generation_ = 0;
+    TextureHandle color_;
+    FramebufferHandle fbo_;
+    uint32_t generation_ = 0;
     bool failed_ = false;
 };
 

@@ -360,7 +360,7 @@ ShaderPass* Shader::Prepare(int i) {
     if (i < 0 || i >= passCount()) return nullptr;
     ShaderPass& p = passes_[static_cast<size_t>(i)];
     if (p.generation != GpuGeneration()) {
-        p.program = 0;
+        p.program = {};
         p.failed = false;
         p.generation = GpuGeneration();
     }

@@ -50,7 +50,7 @@ struct ShaderPass {
     std::string source;
     int sourceLine = 1;
 
-    uint32_t program = 0;
+    ProgramHandle program;
     uint32_t generation = 0;
     bool failed = false;
     std::vector<Binding> uniforms;

@@ -18,7 +18,7 @@ void Texture::SetAnisoLevel(int level) {
     samplerDirty_ = true;
 }
 
-void Texture::ApplySampler(uint32_t handle) {
+void Texture::ApplySampler(TextureHandle handle) {
     if (!samplerDirty_ || !handle) return;
     Gpu().SetSampler(handle, filter_, wrap_, aniso_);
     samplerDirty_ = false;

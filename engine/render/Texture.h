@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/render/GpuDevice.h"
 #include "engine/render/RenderTypes.h"
 
 namespace zel {
@@ -28,11 +29,11 @@ public:
 
     // The texture's GPU handle, uploading or creating it first when needed; 0 when it has none
     // (a released render texture).
-    virtual uint32_t Bind() = 0;
+    virtual TextureHandle Bind() = 0;
 
 protected:
     Texture(int w, int h, TextureFormat f) : width_(w), height_(h), format_(f) {}
-    void ApplySampler(uint32_t handle);
+    void ApplySampler(TextureHandle handle);
     int width_, height_;
     TextureFormat format_;
     FilterMode filter_ = FilterMode::Bilinear;

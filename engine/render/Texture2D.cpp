@@ -37,10 +37,10 @@ void Texture2D::Fill(const Color& c) {
         pixels_[i] = c.r, pixels_[i + 1] = c.g, pixels_[i + 2] = c.b, pixels_[i + 3] = c.a;
 }
 
-uint32_t Texture2D::Bind() {
+TextureHandle Texture2D::Bind() {
     GpuDevice& gpu = Gpu();
     if (generation_ != GpuGeneration()) {
-        handle_ = 0;
+        handle_ = {};
         generation_ = GpuGeneration();
         dirty_ = true;
         samplerDirty_ = true;

@@ -21,7 +21,7 @@ public:
     void Fill(const Color& c);
     // Sends changed pixels to the GPU at the next bind.
     void Apply() { dirty_ = true; }
-    uint32_t Bind() override;
+    TextureHandle Bind() override;
 
     // PNG, JPEG, TGA or BMP through stb_image; null with a message naming the file on failure.
     static std::shared_ptr<Texture2D> Load(const std::string& path, std::string& error);
@@ -31,7 +31,7 @@ public:
 
 private:
     std::vector<float> pixels_;  // RGBA, bottom row first
-    uint32_t handle_ = 0;
+    TextureHandle handle_;
     uint32_t generation_ = 0;
     bool dirty_ = true;
 };

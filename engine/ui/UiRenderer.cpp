@@ -69,14 +69,18 @@ void UiRenderer::Release() {
     for (auto& [k, s] : sprites_)
         if (s.texture) gpu.DestroyTexture(s.texture);
     sprites_.clear();
-    program_ = mesh_ = fontTex_ = 0;
+    program_ = {};
+    mesh_ = {};
+    fontTex_ = {};
     fontUploaded_ = nullptr;
 }
 
 bool UiRenderer::Init() {
     if (generation_ != GpuGeneration()) {
         // A new device: the old one's handles are gone with it; forget them.
-        program_ = mesh_ = fontTex_ = 0;
+        program_ = {};
+        mesh_ = {};
+        fontTex_ = {};
         fontUploaded_ = nullptr;
         sprites_.clear();
         failed_ = false;
@@ -102,16 +106,17 @@ bool UiRenderer::Init() {
     return true;
 }
 
-uint32_t UiRenderer::Upload(int w, int h, TextureFormat f, const uint8_t* pixels, uint32_t old) {
+TextureHandle UiRenderer::Upload(int w, int h, TextureFormat f, const uint8_t* pixels,
+                                 TextureHandle old) {
     GpuDevice& gpu = Gpu();
     if (old) gpu.DestroyTexture(old);
-    uint32_t t = gpu.CreateTexture(w, h, f, pixels);
+    TextureHandle t = gpu.CreateTexture(w, h, f, pixels);
     gpu.SetSampler(t, FilterMode::Bilinear, WrapMode::Clamp, 1);
     return t;
 }
 
 // The atlas holds coverage: it goes up as it is, one channel, with no copy of it made.
-uint32_t UiRenderer::FontTexture(const Font& font) {
+TextureHandle UiRenderer::FontTexture(const Font& font) {
     if (fontTex_ && fontUploaded_ == &font) return fontTex_;
     fontTex_ = Upload(font.atlasWidth(), font.atlasHeight(), TextureFormat::R8, font.atlas().data(),
                       fontTex_);
@@ -119,12 +124,12 @@ uint32_t UiRenderer::FontTexture(const Font& font) {
     return fontTex_;
 }
 
-uint32_t UiRenderer::SpriteTex(const std::shared_ptr<Sprite>& s) {
+TextureHandle UiRenderer::SpriteTex(const std::shared_ptr<Sprite>& s) {
     SpriteTexture& e = sprites_[s.get()];
     // The same address may be a new sprite after the old one died.
     if (e.texture && (e.sprite.expired() || e.sprite.lock() != s)) e.version = 0;
     if (e.texture && e.version == s->version) return e.texture;
-    if (!s->EnsurePixels()) return 0;  // logged; drawn as its colour
+    if (!s->EnsurePixels()) return {};  // logged; drawn as its colour
     // Sprites keep their top row first; textures start at the bottom, so the quad's v runs
     // from 1 at the bottom (as drawn below).
     e.texture = Upload(s->width, s->height, TextureFormat::RGBA8, s->pixels.data(), e.texture);
@@ -134,7 +139,7 @@ uint32_t UiRenderer::SpriteTex(const std::shared_ptr<Sprite>& s) {
     return e.texture;
 }
 
-void UiRenderer::Quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, uint32_t tex,
+void UiRenderer::Quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, TextureHandle tex,
                       Kind kind) {
     if (batches_.empty() || batches_.back().texture != tex || batches_.back().kind != kind)
         batches_.push_back({tex, kind, static_cast<int>(indices_.size()), 0});
@@ -168,17 +173,18 @@ void UiRenderer::Draw(const std::vector<UiModule::Item>& items, const Font* font
             }
             if (color.a <= 0) continue;
             Vec2 p0 = sp.Map(it.rect.min), p1 = sp.Map(it.rect.Max());
-            const uint32_t tex = img->sprite && img->sprite->width > 0 ? SpriteTex(img->sprite) : 0;
+            const TextureHandle tex =
+                img->sprite && img->sprite->width > 0 ? SpriteTex(img->sprite) : TextureHandle{};
             if (tex)
                 Quad(p0, p1, {0, 1}, {1, 0}, color, tex, kRgba);
             else
-                Quad(p0, p1, {0, 0}, {0, 0}, color, 0, kSolid);
+                Quad(p0, p1, {0, 0}, {0, 0}, color, {}, kSolid);
         } else if (it.kind == UiModule::Item::kLabel && font) {
             auto* label = static_cast<Label*>(it.component);
             if (label->text.empty()) continue;
             glyphs_.clear();
             font->Layout(label->text, label->style(), it.rect.min, it.rect.size, glyphs_);
-            uint32_t tex = FontTexture(*font);
+            TextureHandle tex = FontTexture(*font);
             if (label->outlineWidth > 0 && label->outlineColor.a > 0) {
                 // Eight offset copies under the glyphs make an even rim round each one.
                 static const Vec2 kRim[8] = {
@@ -200,7 +206,7 @@ void UiRenderer::Draw(const std::vector<UiModule::Item>& items, const Font* font
     if (indices_.empty()) return;
 
     GpuDevice& gpu = Gpu();
-    gpu.BindRenderTarget(0, width, height);
+    gpu.BindRenderTarget({}, width, height);
     gpu.SetRenderState(OverlayState(), false);
     gpu.UseProgram(program_);
     const float screen[2] = {static_cast<float>(width), static_cast<float>(height)};

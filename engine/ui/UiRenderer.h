@@ -30,28 +30,29 @@ public:
 private:
     enum Kind : int { kSolid = 0, kRgba = 1, kAlpha = 2 };
     struct Batch {
-        uint32_t texture;
+        TextureHandle texture;
         Kind kind;
         int first, count;  // indices
     };
     struct SpriteTexture {
         std::weak_ptr<Sprite> sprite;
-        uint32_t texture = 0;
+        TextureHandle texture;
         uint64_t version = 0;
     };
 
     bool Init();
     void Release();
-    void Quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, uint32_t tex, Kind kind);
-    uint32_t FontTexture(const Font& font);
-    uint32_t SpriteTex(const std::shared_ptr<Sprite>& s);
-    uint32_t Upload(int w, int h, TextureFormat f, const uint8_t* pixels, uint32_t old);
+    void Quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, TextureHandle tex, Kind kind);
+    TextureHandle FontTexture(const Font& font);
+    TextureHandle SpriteTex(const std::shared_ptr<Sprite>& s);
+    TextureHandle Upload(int w, int h, TextureFormat f, const uint8_t* pixels, TextureHandle old);
 
     uint32_t generation_ = 0;  // of the device the handles below belong to
     bool failed_ = false;
-    uint32_t program_ = 0, mesh_ = 0;
+    ProgramHandle program_;
+    MeshHandle mesh_;
     int uScreen_ = -1, uKind_ = -1, uTex_ = -1;
-    uint32_t fontTex_ = 0;
+    TextureHandle fontTex_;
     const Font* fontUploaded_ = nullptr;
     std::unordered_map<const Sprite*, SpriteTexture> sprites_;
     std::vector<float> vertices_;  // in the device's vertex layout

@@ -1,6 +1,8 @@
 // OpenGL ES 3 entry points, looked up once through SDL when the first context exists, and called
 // through plain pointers (a lookup per call site on first use costs a library probe each).
 // Code in namespace zel calls them by their usual names; add a name to the list to use it.
+// Debug builds (no NDEBUG) check glGetError after every call made through a name and log the
+// call and its site once per site; release builds call the plain pointers.
 #pragma once
 
 #ifndef GL_GLES_PROTOTYPES
@@ -11,6 +13,15 @@
 #include <GLES2/gl2ext.h>
 
 #include <string>
+#include <type_traits>
+
+#ifndef ZEL_GL_CHECKS
+#ifdef NDEBUG
+#define ZEL_GL_CHECKS 0
+#else
+#define ZEL_GL_CHECKS 1
+#endif
+#endif
 
 // clang-format off
 #define ZEL_GL_FUNCTIONS(X) \
@@ -64,7 +75,6 @@
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays) \
     X(PFNGLGETACTIVEUNIFORMPROC, glGetActiveUniform) \
     X(PFNGLGETBOOLEANVPROC, glGetBooleanv) \
-    X(PFNGLGETERRORPROC, glGetError) \
     X(PFNGLGETFLOATVPROC, glGetFloatv) \
     X(PFNGLGETINTEGERVPROC, glGetIntegerv) \
     X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog) \
@@ -98,8 +108,76 @@
 // clang-format on
 
 namespace zel {
+namespace gl {
 
+#if ZEL_GL_CHECKS
+// Reads the error flags after `call` from `file`:`line`; the first error at a site is logged.
+// The flags read stay pending for glGetError, so code that asks for errors sees them as before.
+void CheckAfter(const char* call, const char* file, int line);
+
+// An entry point that checks after each call. The parameters are the entry point's own, so
+// arguments convert exactly as they would for the plain pointer; the call site comes last.
+template <class Fn>
+class Checked;
+template <class R, class... A>
+class Checked<R(GL_APIENTRYP)(A...)> {
+public:
+    using Pointer = R(GL_APIENTRYP)(A...);
+    explicit constexpr Checked(const char* name) : name_(name) {}
+    R operator()(A... a, const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
+        if constexpr (std::is_void_v<R>) {
+            fn(a...);
+            CheckAfter(name_, file, line);
+        } else {
+            R r = fn(a...);
+            CheckAfter(name_, file, line);
+            return r;
+        }
+    }
+    Pointer fn = nullptr;
+
+private:
+    const char* name_;
+};
+
+// glGetError: first the flags a check has read and kept, then the context's own.
+struct ErrorQuery {
+    PFNGLGETERRORPROC fn = nullptr;
+    GLenum operator()() const;
+};
+
+template <class Fn>
+Fn& Slot(Checked<Fn>& f) {
+    return f.fn;
+}
+inline PFNGLGETERRORPROC& Slot(ErrorQuery& f) {
+    return f.fn;
+}
+// The plain entry point, for calls whose error is expected and read by the caller (probes).
+template <class Fn>
+Fn Unchecked(const Checked<Fn>& f) {
+    return f.fn;
+}
+#else
+template <class Fn>
+Fn& Slot(Fn& f) {
+    return f;
+}
+template <class Fn>
+Fn Unchecked(Fn f) {
+    return f;
+}
+#endif
+
+}  // namespace gl
+
+#if ZEL_GL_CHECKS
+#define ZEL_GL_DECLARE(type, name) extern gl::Checked<type> name;
+extern gl::ErrorQuery glGetError;
+#else
 #define ZEL_GL_DECLARE(type, name) extern type name;
+extern PFNGLGETERRORPROC glGetError;
+#endif
 ZEL_GL_FUNCTIONS(ZEL_GL_DECLARE)
 #undef ZEL_GL_DECLARE
 

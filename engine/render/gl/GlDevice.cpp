@@ -112,7 +112,7 @@ std::string GlDevice::Describe() const {
     return std::string(v ? v : "?") + " on " + (r ? r : "?");
 }
 
-uint32_t GlDevice::CreateMesh() {
+MeshHandle GlDevice::CreateMesh() {
     MeshBuffers m;
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
@@ -130,12 +130,12 @@ uint32_t GlDevice::CreateMesh() {
         offset += static_cast<size_t>(sizes[i]);
     }
     glBindVertexArray(0);
-    uint32_t id = ++nextMesh_;
+    MeshHandle id{++nextMesh_};
     meshes_[id] = m;
     return id;
 }
 
-void GlDevice::UploadMesh(uint32_t mesh, const float* vertices, size_t vertexCount,
+void GlDevice::UploadMesh(MeshHandle mesh, const float* vertices, size_t vertexCount,
                           const void* indices, size_t indexCount, bool index32) {
     auto it = meshes_.find(mesh);
     if (it == meshes_.end()) return;
@@ -161,7 +161,7 @@ void GlDevice::UploadMesh(uint32_t mesh, const float* vertices, size_t vertexCou
     glBindVertexArray(0);
 }
 
-void GlDevice::DestroyMesh(uint32_t mesh) {
+void GlDevice::DestroyMesh(MeshHandle mesh) {
     auto it = meshes_.find(mesh);
     if (it == meshes_.end()) return;
     glDeleteVertexArrays(1, &it->second.vao);
@@ -170,7 +170,7 @@ void GlDevice::DestroyMesh(uint32_t mesh) {
     meshes_.erase(it);
 }
 
-uint32_t GlDevice::CreateTexture(int w, int h, TextureFormat f, const void* pixels) {
+TextureHandle GlDevice::CreateTexture(int w, int h, TextureFormat f, const void* pixels) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -195,11 +195,11 @@ uint32_t GlDevice::CreateTexture(int w, int h, TextureFormat f, const void* pixe
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glBindTexture(GL_TEXTURE_2D, 0);
-    return t;
+    return TextureHandle{t};
 }
 
-void GlDevice::SetSampler(uint32_t tex, FilterMode filter, WrapMode wrap, int aniso) {
-    glBindTexture(GL_TEXTURE_2D, tex);
+void GlDevice::SetSampler(TextureHandle tex, FilterMode filter, WrapMode wrap, int aniso) {
+    glBindTexture(GL_TEXTURE_2D, tex.id());
     // No mipmaps are kept, so trilinear samples like bilinear.
     GLint f = filter == FilterMode::Point || depthTextures_.count(tex) ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
@@ -213,7 +213,7 @@ void GlDevice::SetSampler(uint32_t tex, FilterMode filter, WrapMode wrap, int an
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-uint32_t GlDevice::CreateDepthTexture(int w, int h, int depthBits) {
+TextureHandle GlDevice::CreateDepthTexture(int w, int h, int depthBits) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -229,38 +229,41 @@ uint32_t GlDevice::CreateDepthTexture(int w, int h, int depthBits) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
-    depthTextures_.insert(t);
-    return t;
+    depthTextures_.insert(TextureHandle{t});
+    return TextureHandle{t};
 }
 
-void GlDevice::CopyDepth(uint32_t srcFbo, uint32_t dstFbo, int w, int h) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, srcFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dstFbo);
+void GlDevice::CopyDepth(FramebufferHandle srcFbo, FramebufferHandle dstFbo, int w, int h) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, srcFbo.id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dstFbo.id());
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    boundFbo_ = ~0u;
+    fboKnown_ = false;
 }
 
-void GlDevice::DestroyTexture(uint32_t tex) {
+void GlDevice::DestroyTexture(TextureHandle tex) {
     depthTextures_.erase(tex);
-    GLuint t = tex;
+    GLuint t = tex.id();
     glDeleteTextures(1, &t);
 }
 
-uint32_t GlDevice::CreateRenderTarget(uint32_t colorTex, int w, int h, int depthBits,
-                                      uint32_t depthTex, std::string& error) {
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+FramebufferHandle GlDevice::CreateRenderTarget(TextureHandle colorTex, int w, int h, int depthBits,
+                                               TextureHandle depthTex, std::string& error) {
+    GLuint id = 0;
+    glGenFramebuffers(1, &id);
+    const FramebufferHandle fbo{id};
+    glBindFramebuffer(GL_FRAMEBUFFER, id);
     if (colorTex) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex.id(),
+                               0);
     } else {
         GLenum none = GL_NONE;
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
     }
     if (depthTex) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTex, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTex.id(),
+                               0);
     } else if (depthBits > 0) {
         GLuint rb = 0;
         glGenRenderbuffers(1, &rb);
@@ -272,7 +275,7 @@ uint32_t GlDevice::CreateRenderTarget(uint32_t colorTex, int w, int h, int depth
     }
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    boundFbo_ = ~0u;
+    fboKnown_ = false;
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         error = "framebuffer incomplete (status 0x" + [&] {
             char b[16];
@@ -280,26 +283,27 @@ uint32_t GlDevice::CreateRenderTarget(uint32_t colorTex, int w, int h, int depth
             return std::string(b);
         }() + ")";
         DestroyRenderTarget(fbo);
-        return 0;
+        return {};
     }
     return fbo;
 }
 
-void GlDevice::DestroyRenderTarget(uint32_t fbo) {
+void GlDevice::DestroyRenderTarget(FramebufferHandle fbo) {
     auto it = depthBuffers_.find(fbo);
     if (it != depthBuffers_.end()) {
         glDeleteRenderbuffers(1, &it->second);
         depthBuffers_.erase(it);
     }
-    GLuint f = fbo;
-    if (boundFbo_ == fbo) boundFbo_ = ~0u;
+    GLuint f = fbo.id();
+    if (boundFbo_ == fbo) fboKnown_ = false;
     glDeleteFramebuffers(1, &f);
 }
 
-void GlDevice::BindRenderTarget(uint32_t fbo, int w, int h) {
-    if (boundFbo_ != fbo) {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+void GlDevice::BindRenderTarget(FramebufferHandle fbo, int w, int h) {
+    if (!fboKnown_ || boundFbo_ != fbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo.id());
         boundFbo_ = fbo;
+        fboKnown_ = true;
     }
     glViewport(0, 0, w, h);
 }
@@ -321,14 +325,14 @@ void GlDevice::Clear(bool color, bool depth, const Color& c) {
     haveState_ = false;  // masks changed
 }
 
-uint32_t GlDevice::CreateProgram(const std::string& vs, const std::string& fs,
-                                 std::vector<UniformInfo>& uniforms, std::string& error) {
+ProgramHandle GlDevice::CreateProgram(const std::string& vs, const std::string& fs,
+                                      std::vector<UniformInfo>& uniforms, std::string& error) {
     GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
-    if (!v) return 0;
+    if (!v) return {};
     GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
     if (!f) {
         glDeleteShader(v);
-        return 0;
+        return {};
     }
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
@@ -345,7 +349,7 @@ uint32_t GlDevice::CreateProgram(const std::string& vs, const std::string& fs,
         glGetProgramInfoLog(p, n, nullptr, log.data());
         error = "link: " + log;
         glDeleteProgram(p);
-        return 0;
+        return {};
     }
     GLint count = 0;
     glGetProgramiv(p, GL_ACTIVE_UNIFORMS, &count);
@@ -388,17 +392,17 @@ uint32_t GlDevice::CreateProgram(const std::string& vs, const std::string& fs,
         }
         if (u.location >= 0) uniforms.push_back(u);
     }
-    return p;
+    return ProgramHandle{p};
 }
 
-void GlDevice::DestroyProgram(uint32_t program) {
-    if (program_ == program) program_ = 0;
-    glDeleteProgram(program);
+void GlDevice::DestroyProgram(ProgramHandle program) {
+    if (program_ == program) program_ = {};
+    glDeleteProgram(program.id());
 }
 
-void GlDevice::UseProgram(uint32_t program) {
+void GlDevice::UseProgram(ProgramHandle program) {
     if (program_ == program) return;
-    glUseProgram(program);
+    glUseProgram(program.id());
     program_ = program;
     ++stats.programSwitches;
 }
@@ -428,9 +432,9 @@ void GlDevice::SetUniform(int loc, UniformType type, const float* v, int count) 
     }
 }
 
-void GlDevice::SetTexture(int unit, int location, uint32_t tex) {
+void GlDevice::SetTexture(int unit, int location, TextureHandle tex) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindTexture(GL_TEXTURE_2D, tex.id());
     glUniform1i(location, unit);
 }
 
@@ -468,7 +472,7 @@ void GlDevice::SetRenderState(const RenderState& s, bool invertCulling) {
     haveState_ = true;
 }
 
-void GlDevice::Draw(uint32_t mesh, size_t firstIndex, size_t indexCount, bool index32,
+void GlDevice::Draw(MeshHandle mesh, size_t firstIndex, size_t indexCount, bool index32,
                     MeshTopology topology) {
     auto it = meshes_.find(mesh);
     if (it == meshes_.end()) return;
@@ -483,8 +487,9 @@ void GlDevice::Draw(uint32_t mesh, size_t firstIndex, size_t indexCount, bool in
 bool GlDevice::ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) {
     while (glGetError() != GL_NO_ERROR) {
     }
-    if (asFloat && boundFbo_ != 0) {
-        glReadPixels(x, y, w, h, GL_RGBA, GL_FLOAT, out);
+    if (asFloat && !(fboKnown_ && !boundFbo_)) {
+        // A probe: its error is the answer, not a fault.
+        gl::Unchecked(glReadPixels)(x, y, w, h, GL_RGBA, GL_FLOAT, out);
         if (glGetError() == GL_NO_ERROR) return true;
         // An RGBA8 target (the screen, or a fallback from float formats) reads only as bytes.
     }
@@ -499,16 +504,19 @@ bool GlDevice::ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) {
     return glGetError() == GL_NO_ERROR;
 }
 
-bool GlDevice::CopyRenderTarget(uint32_t srcFbo, uint32_t dstFbo, int w, int h) {
-    if (srcFbo == 0 || srcFbo == dstFbo) return false;  // 0 as the destination: the screen
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, srcFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dstFbo);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+bool GlDevice::CopyRenderTarget(FramebufferHandle srcFbo, FramebufferHandle dstFbo, int w, int h) {
+    if (!srcFbo || srcFbo == dstFbo) return false;  // none as the destination: the screen
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, srcFbo.id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dstFbo.id());
+    // A multisampled screen refuses the copy; the error tells the caller to draw instead.
+    gl::Unchecked(glBlitFramebuffer)(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const bool copied = glGetError() == GL_NO_ERROR;  // read now: the next call is checked
     // Both bindings back on the destination, which stays the target.
-    glBindFramebuffer(GL_FRAMEBUFFER, dstFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, dstFbo.id());
     boundFbo_ = dstFbo;
+    fboKnown_ = true;
     glViewport(0, 0, w, h);
-    return glGetError() == GL_NO_ERROR;
+    return copied;
 }
 
 void GlDevice::Flush() {
@@ -522,9 +530,9 @@ void GlDevice::SetBaseline() {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glBindVertexArray(0);
-    program_ = 0;
+    program_ = {};
     glUseProgram(0);
-    boundFbo_ = ~0u;
+    fboKnown_ = false;
     haveState_ = false;
 }
 

@@ -16,32 +16,33 @@ public:
     bool isNull() const override { return false; }
     std::string Describe() const override;
 
-    uint32_t CreateMesh() override;
-    void UploadMesh(uint32_t mesh, const float* vertices, size_t vertexCount, const void* indices,
+    MeshHandle CreateMesh() override;
+    void UploadMesh(MeshHandle mesh, const float* vertices, size_t vertexCount, const void* indices,
                     size_t indexCount, bool index32) override;
-    void DestroyMesh(uint32_t mesh) override;
-    uint32_t CreateTexture(int w, int h, TextureFormat f, const void* pixels) override;
-    void SetSampler(uint32_t tex, FilterMode filter, WrapMode wrap, int aniso) override;
-    void DestroyTexture(uint32_t tex) override;
-    uint32_t CreateDepthTexture(int w, int h, int depthBits) override;
-    uint32_t CreateRenderTarget(uint32_t colorTex, int w, int h, int depthBits, uint32_t depthTex,
-                                std::string& error) override;
-    void DestroyRenderTarget(uint32_t fbo) override;
-    void CopyDepth(uint32_t srcFbo, uint32_t dstFbo, int w, int h) override;
-    void BindRenderTarget(uint32_t fbo, int w, int h) override;
+    void DestroyMesh(MeshHandle mesh) override;
+    TextureHandle CreateTexture(int w, int h, TextureFormat f, const void* pixels) override;
+    void SetSampler(TextureHandle tex, FilterMode filter, WrapMode wrap, int aniso) override;
+    void DestroyTexture(TextureHandle tex) override;
+    TextureHandle CreateDepthTexture(int w, int h, int depthBits) override;
+    FramebufferHandle CreateRenderTarget(TextureHandle colorTex, int w, int h, int depthBits,
+                                         TextureHandle depthTex, std::string& error) override;
+    void DestroyRenderTarget(FramebufferHandle fbo) override;
+    void CopyDepth(FramebufferHandle srcFbo, FramebufferHandle dstFbo, int w, int h) override;
+    void BindRenderTarget(FramebufferHandle fbo, int w, int h) override;
     void Clear(bool color, bool depth, const Color& c) override;
-    uint32_t CreateProgram(const std::string& vs, const std::string& fs,
-                           std::vector<UniformInfo>& uniforms, std::string& error) override;
-    void DestroyProgram(uint32_t program) override;
-    void UseProgram(uint32_t program) override;
+    ProgramHandle CreateProgram(const std::string& vs, const std::string& fs,
+                                std::vector<UniformInfo>& uniforms, std::string& error) override;
+    void DestroyProgram(ProgramHandle program) override;
+    void UseProgram(ProgramHandle program) override;
     void SetUniform(int location, UniformType type, const float* v, int count) override;
-    void SetTexture(int unit, int location, uint32_t tex) override;
+    void SetTexture(int unit, int location, TextureHandle tex) override;
     void SetRenderState(const RenderState& s, bool invertCulling) override;
-    void Draw(uint32_t mesh, size_t firstIndex, size_t indexCount, bool index32,
+    void Draw(MeshHandle mesh, size_t firstIndex, size_t indexCount, bool index32,
               MeshTopology topology) override;
     bool ReadPixels(int x, int y, int w, int h, bool asFloat, void* out) override;
     void Flush() override;
-    bool CopyRenderTarget(uint32_t srcFbo, uint32_t dstFbo, int w, int h) override;
+    bool CopyRenderTarget(FramebufferHandle srcFbo, FramebufferHandle dstFbo, int w,
+                          int h) override;
 
 private:
     // The state every draw assumes, set once: everything else goes through the device.
@@ -50,12 +51,14 @@ private:
         uint32_t vao = 0, vbo = 0, ibo = 0;
         size_t vboBytes = 0, iboBytes = 0;
     };
-    std::unordered_map<uint32_t, MeshBuffers> meshes_;
-    std::unordered_map<uint32_t, uint32_t> depthBuffers_;  // fbo -> renderbuffer
-    std::unordered_set<uint32_t> depthTextures_;           // sampled with nearest filtering only
+    std::unordered_map<MeshHandle, MeshBuffers> meshes_;
+    std::unordered_map<FramebufferHandle, uint32_t> depthBuffers_;  // -> renderbuffer
+    std::unordered_set<TextureHandle> depthTextures_;  // sampled with nearest filtering only
     uint32_t nextMesh_ = 0;
-    uint32_t program_ = 0;
-    uint32_t boundFbo_ = ~0u;
+    ProgramHandle program_;
+    // What GL has bound, unless `fboKnown_` is false (after calls that bind others).
+    FramebufferHandle boundFbo_;
+    bool fboKnown_ = false;
     bool haveState_ = false;
     RenderState state_;
     bool inverted_ = false;

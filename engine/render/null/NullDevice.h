@@ -11,30 +11,33 @@ public:
     bool isNull() const override { return true; }
     std::string Describe() const override { return "null renderer"; }
 
-    uint32_t CreateMesh() override { return ++next_; }
-    void UploadMesh(uint32_t, const float*, size_t, const void*, size_t, bool) override {}
-    void DestroyMesh(uint32_t) override {}
-    uint32_t CreateTexture(int, int, TextureFormat, const void*) override { return ++next_; }
-    void SetSampler(uint32_t, FilterMode, WrapMode, int) override {}
-    void DestroyTexture(uint32_t) override {}
-    uint32_t CreateDepthTexture(int, int, int) override { return ++next_; }
-    uint32_t CreateRenderTarget(uint32_t, int, int, int, uint32_t, std::string&) override {
-        return ++next_;
+    MeshHandle CreateMesh() override { return MeshHandle{++next_}; }
+    void UploadMesh(MeshHandle, const float*, size_t, const void*, size_t, bool) override {}
+    void DestroyMesh(MeshHandle) override {}
+    TextureHandle CreateTexture(int, int, TextureFormat, const void*) override {
+        return TextureHandle{++next_};
     }
-    void DestroyRenderTarget(uint32_t) override {}
-    void CopyDepth(uint32_t, uint32_t, int, int) override {}
-    void BindRenderTarget(uint32_t, int, int) override {}
+    void SetSampler(TextureHandle, FilterMode, WrapMode, int) override {}
+    void DestroyTexture(TextureHandle) override {}
+    TextureHandle CreateDepthTexture(int, int, int) override { return TextureHandle{++next_}; }
+    FramebufferHandle CreateRenderTarget(TextureHandle, int, int, int, TextureHandle,
+                                         std::string&) override {
+        return FramebufferHandle{++next_};
+    }
+    void DestroyRenderTarget(FramebufferHandle) override {}
+    void CopyDepth(FramebufferHandle, FramebufferHandle, int, int) override {}
+    void BindRenderTarget(FramebufferHandle, int, int) override {}
     void Clear(bool, bool, const Color&) override {}
-    uint32_t CreateProgram(const std::string&, const std::string&, std::vector<UniformInfo>&,
-                           std::string&) override {
-        return ++next_;
+    ProgramHandle CreateProgram(const std::string&, const std::string&, std::vector<UniformInfo>&,
+                                std::string&) override {
+        return ProgramHandle{++next_};
     }
-    void DestroyProgram(uint32_t) override {}
-    void UseProgram(uint32_t) override { ++stats.programSwitches; }
+    void DestroyProgram(ProgramHandle) override {}
+    void UseProgram(ProgramHandle) override { ++stats.programSwitches; }
     void SetUniform(int, UniformType, const float*, int) override {}
-    void SetTexture(int, int, uint32_t) override {}
+    void SetTexture(int, int, TextureHandle) override {}
     void SetRenderState(const RenderState&, bool) override {}
-    void Draw(uint32_t, size_t, size_t, bool, MeshTopology) override { ++stats.drawCalls; }
+    void Draw(MeshHandle, size_t, size_t, bool, MeshTopology) override { ++stats.drawCalls; }
     bool ReadPixels(int, int, int w, int h, bool asFloat, void* out) override;
     void Flush() override {}
 

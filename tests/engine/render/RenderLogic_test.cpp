@@ -247,7 +247,8 @@ struct UploadSpy : NullDevice {
         bool indexData;
     };
     std::vector<Upload> uploads;
-    void UploadMesh(uint32_t, const float*, size_t nv, const void* idx, size_t ni, bool) override {
+    void UploadMesh(MeshHandle, const float*, size_t nv, const void* idx, size_t ni,
+                    bool) override {
         uploads.push_back({nv, ni, idx != nullptr});
     }
 };
