@@ -7,8 +7,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/run/World.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
 #include "player/Player.h"
+#include "player/PlayerLevel.h"
 
 namespace zel {
 
@@ -28,7 +28,7 @@ void CameraFollow::LateUpdate() {
 }
 
 void CameraFollow::SetPlayerAsTarget() {
-    player = Level::CurrentPlayer();
+    player = PlayerLevel::Get().CurrentPlayer();
 }
 
 void CameraFollow::Move(float _timeMultiplier) {
