@@ -95,6 +95,11 @@ GlDevice::GlDevice() {
     // GLES 3.0 samples float textures but draws into them only with these extensions.
     caps.floatTargets = gl::HasExtension("GL_EXT_color_buffer_float");
     caps.halfFloatTargets = caps.floatTargets || gl::HasExtension("GL_EXT_color_buffer_half_float");
+    GLint maxTexture = 0, maxRenderbuffer = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+    if (maxTexture > 0 && maxRenderbuffer > 0)
+        caps.maxTextureSize = std::min(maxTexture, maxRenderbuffer);
 }
 
 GlDevice::~GlDevice() {
@@ -171,6 +176,7 @@ void GlDevice::DestroyMesh(MeshHandle mesh) {
 }
 
 TextureHandle GlDevice::CreateTexture(int w, int h, TextureFormat f, const void* pixels) {
+    if (!caps.FitsTexture(w, h)) return {};
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -214,6 +220,7 @@ void GlDevice::SetSampler(TextureHandle tex, FilterMode filter, WrapMode wrap, i
 }
 
 TextureHandle GlDevice::CreateDepthTexture(int w, int h, int depthBits) {
+    if (!caps.FitsTexture(w, h)) return {};
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -249,6 +256,11 @@ void GlDevice::DestroyTexture(TextureHandle tex) {
 
 FramebufferHandle GlDevice::CreateRenderTarget(TextureHandle colorTex, int w, int h, int depthBits,
                                                TextureHandle depthTex, std::string& error) {
+    if (!caps.FitsTexture(w, h)) {
+        error = "larger than this GPU's limit of " + std::to_string(caps.maxTextureSize) +
+                " pixels a side";
+        return {};
+    }
     GLuint id = 0;
     glGenFramebuffers(1, &id);
     const FramebufferHandle fbo{id};
