@@ -42,7 +42,8 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& o, std::string& e
         d->headless_ = true;
         d->description_ = "null renderer";
         SetGpu(std::make_unique<NullDevice>());
-        Screen::SetSize(o.width, o.height);
+        d->width_ = o.width;
+        d->height_ = o.height;
         return d;
     }
     if (!o.headless) {
@@ -147,12 +148,16 @@ void Display::SyncSize() {
     if (!window_) return;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
-    if (w > 0 && h > 0 && (w != Screen::width() || h != Screen::height())) Screen::SetSize(w, h);
+    if (w <= 0 || h <= 0) return;
+    width_ = w;
+    height_ = h;
+    if (world_) Screen::SetSize(*world_, w, h);
 }
 
 void Display::Attach(World& w) {
     Detach();
     world_ = &w;
+    Screen::SetSize(w, width_, height_);
     w.Module<RenderModule>().SetDisplay(this);
     listener_ = PlatformEvents::AddListener([this](const SDL_Event& e) {
         if (e.type == SDL_QUIT) {

@@ -31,7 +31,7 @@ public:
     Display& operator=(const Display&) = delete;
 
     // Presents through the world's render module at the end of every frame, quits the world
-    // when the window is closed, follows resizes.
+    // when the window is closed, gives the world its size and follows resizes.
     void Attach(World& w);
     void Detach();
     // The attached world is going away (its render module tells us).
@@ -48,7 +48,10 @@ public:
     static bool HasDisplayServer();
     const std::string& describe() const { return description_; }
 
+    // Reads the drawable's size (a resize, a density change) into the display and its world.
     void SyncSize();
+    int width() const { return width_; }
+    int height() const { return height_; }
     // Shows the frame. At most kFramesInFlight frames of GPU work stay queued: each frame ends
     // with a fence, and the one of kFramesInFlight frames before is waited for here (an
     // offscreen swap waits for nothing, so the driver's queue would grow without end).
@@ -73,6 +76,7 @@ private:
     void* context_ = nullptr;
     void* fences_[kFramesInFlight] = {};  // GLsync of the frames still in flight
     long presented_ = 0, waited_ = 0;
+    int width_ = 540, height_ = 960;
     bool nullRenderer_ = false, headless_ = false, fellBack_ = false, videoInit_ = false;
     bool everOpened_ = false;
     std::string description_, fallbackReason_;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Screen.h"
 #include "engine/render/gl/GlApi.h"
 #include "engine/render/gl/GlDevice.h"
 
@@ -42,7 +41,6 @@ public:
             ctx_ = nullptr;
             return;
         }
-        Screen::SetSize(w, h);
         glViewport(0, 0, w, h);
         SetGpu(std::make_unique<GlDevice>());  // the interface draws through the device
     }
