@@ -5,6 +5,7 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/run/World.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
 #include "game/Level.h"
 #include "player/Player.h"
@@ -17,8 +18,9 @@ void CameraTarget::Update() {
 }
 
 void CameraTarget::Move() {
-    Rigidbody* body = player ? player->rb.get() : nullptr;
-    if (!body) return;
+    Player* p = player.get();
+    if (!p || !Require(*p, p->rb, "rb")) return;
+    Rigidbody* body = p->rb.get();
     const float vy = body->velocity().y;
     const float y = body->transform().position().y;
     // No lower limit: the faster the fall, the further down the camera looks.

@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
 #include "game/Level.h"
 #include "player/Player.h"
@@ -19,14 +20,14 @@ void JumpCollider::OnTriggerEnter(Collider& other) {
     Player* p = Level::CurrentPlayer();
     if (!p || p->isJumping || p->isFalling || !p->rb) return;
     if (p->rb->velocity().y > 0) return;
+    if (!Require(*this, trampoline, "trampoline")) return;
     Trampoline* t = trampoline.get();
-    if (!t) return;
     // Below the trampoline now and at the end of the last frame: it came from underneath.
     float b = t->body ? t->body->transform().position().y : t->transform().position().y;
     float y = p->rb->transform().position().y;
     if (y < b && p->previousPosition.y < b) return;
     p->InitializeJump(t);
-    if (!trampolineMesh) return;
+    if (!Require(*this, trampolineMesh, "trampolineMesh")) return;
     trampolineMesh->ToggleSpringColliderLayer(true);
     BoxCollider* spring = p->isRagdoll ? trampolineMesh->springCollider.get() : nullptr;
     if (auto* s = spring ? spring->GetComponent<SpringColliderCollision>() : nullptr)

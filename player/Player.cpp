@@ -10,6 +10,7 @@
 #include "engine/run/Random.h"
 #include "engine/run/World.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
 #include "game/Level.h"
 #include "game/M_Audio.h"
@@ -85,7 +86,7 @@ void Player::Update() {
 }
 
 void Player::PlayerFallAnimationTransition() {
-    if (!rb || rb->velocity().y >= 0 || isRagdoll || !canFall) return;
+    if (!Require(*this, rb, "rb") || rb->velocity().y >= 0 || isRagdoll || !canFall) return;
     canFall = false;
     if (animator) {
         animator->SetInteger("randGoDown", Random::Range(0, 3));
@@ -94,7 +95,7 @@ void Player::PlayerFallAnimationTransition() {
 }
 
 void Player::ManipulateGravity() {
-    if (isFalling || !rb) return;
+    if (isFalling || !Require(*this, rb, "rb")) return;
     Vec3 v = rb->velocity();
     if (v.y >= 0) return;
     // Added in the frame loop with the frame time, so a descent feels heavier than the rise.
@@ -116,7 +117,8 @@ void Player::InitializeJump(Trampoline* _trampoline) {
     isJumping = true;
     previousTrampoline = currentTrampoline;
     currentTrampoline = _trampoline;
-    if (Tower* current = Level::CurrentTower()) current->AdjustRotationToCenterPlayer(0.4f);
+    if (Tower* current = Level::CurrentTower())
+        current->AdjustRotationToCenterPlayer(kCentringTurnTime);
     if (animator) {
         animator->SetInteger("randGoUp", Random::Range(0, 1));
         animator->SetTrigger("Jump");
@@ -134,7 +136,7 @@ void Player::StartJumpIE() {
 }
 
 Routine Player::JumpIE() {
-    if (isRagdoll) co_await WaitForSeconds(0.35f);
+    if (isRagdoll) co_await WaitForSeconds(kRagdollLaunchDelay);
     if (isRagdoll) {
         float h = rb ? rb->velocity().y : 0.0f;
         // Each part keeps its vertical speed relative to the hip; the hip leaves at exactly the
@@ -152,7 +154,7 @@ Routine Player::JumpIE() {
         if (!isRagdoll) t->trampolineMesh->ToggleSpringColliderLayer(false);
         t->trampolineMesh->PushSpringColliderUp();
     }
-    co_await WaitForSeconds(0.1f);
+    co_await WaitForSeconds(kTakeOffTime);
     canFall = true;
     isJumping = false;
     if (isRagdoll) TransitionToAnimation();
@@ -212,7 +214,6 @@ Routine Player::InitializeStunIE(float _stunDuration, bool _velToZero, TowerObje
 
 ZEL_COMPONENT(Player) {
     r.Field("rb", &Player::rb);
-    r.Field("jumpParticle", &Player::jumpParticle);
     r.Field("stunParticle", &Player::stunParticle);
     r.Field("animator", &Player::animator);
     r.Field("charAnimation", &Player::charAnimation);
@@ -220,6 +221,8 @@ ZEL_COMPONENT(Player) {
     r.Field("animHip", &Player::animHip);
     r.Field("ragdollHip", &Player::ragdollHip);
     r.Field("trails", &Player::trails);
+    // The take-off dust is the trampoline's own.
+    r.Ignored("jumpParticle");
     r.Method("StartMoving", &Player::StartMoving);
     r.Method("StartJumpIE", &Player::StartJumpIE);
     r.Method("SetIsFallingFalse", &Player::SetIsFallingFalse);

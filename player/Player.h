@@ -25,7 +25,6 @@ public:
     // The body that carries the character now: the root's own while animated, the ragdoll
     // hip's while a ragdoll. Others read position and velocity through it.
     Ref<Rigidbody> rb;
-    Ref<ParticleSystem> jumpParticle;
     Ref<ParticleSystem> stunParticle;
     Ref<Animator> animator;
     Ref<GameObject> charAnimation;
@@ -42,7 +41,6 @@ public:
     bool isRagdoll = false;  // the ragdoll body is active
     bool isJumping = false;  // from a landing to the end of its jump routine
     bool isFalling = false;  // stunned
-    bool canOverridePos = false;
     // Take-off speed of the next jump: base + increment x combo.
     float currentJumpVelocity = 0;
     int jumpComboCount = 0;  // the last combo count received
@@ -62,6 +60,12 @@ public:
     bool trailStatus = false;
     float defaultHipHeight = 0;  // animated hip above the root, measured before the first frame
     bool isDead = false;         // the level has ended for this character; never reset
+
+    // Fixed durations, in seconds of game time.
+    static constexpr float kCentringTurnTime = 0.4f;     // the tower's turn onto a landing
+    static constexpr float kRagdollLaunchDelay = 0.35f;  // a ragdoll rests on the spring first
+    static constexpr float kTakeOffTime = 0.1f;          // the kick to the end of the jump
+    static constexpr float kPoseBlendTime = 0.5f;        // the ragdoll's pose into the animation
 
     // Read access to the fixed tuning values (tests, the camera rig).
     float InitialHeight() const { return initialHeight; }

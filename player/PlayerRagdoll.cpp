@@ -100,7 +100,8 @@ void Player::BlendThePose() {
     world()
         .Module<Tweens>()
         .FloatTo(
-            *this, [this] { return blendAmount; }, [this](float a) { blendAmount = a; }, 0.0f, 0.5f)
+            *this, [this] { return blendAmount; }, [this](float a) { blendAmount = a; }, 0.0f,
+            kPoseBlendTime)
         .SetEase(Ease::OutQuad)
         .OnComplete([this] {
             blendAmount = 1.0f;

@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Screen.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/Template.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
@@ -22,10 +23,6 @@ namespace zel {
 namespace {
 
 constexpr Quat kIdentity{1, 0, 0, 0};
-// Drags are measured in pixels of a screen this wide, so a swipe across the screen turns the
-// tower as far on every phone.
-constexpr float kReferenceWidth = 1920.0f;
-constexpr float kDragDegreesPerPixel = 5.0f;  // per reference pixel and second of frame time
 constexpr float kShakeDegrees = 20.0f;
 
 float Yaw(const Quat& q) {
@@ -90,14 +87,14 @@ void Tower::Initialize() {
 }
 
 void Tower::LEVELDESIGNTrampolines() {
-    if (!trampolinesLDP) return;
+    if (!Require(*this, trampolinesLDP, "trampolinesLDP")) return;
     std::vector<Trampoline*> found;
     trampolinesLDP->GetComponentsInChildren(found);
     for (Trampoline* t : found) trampolines.push_back(t);
 }
 
 void Tower::LEVELDESIGNObstacles() {
-    if (!obstaclesLDP) return;
+    if (!Require(*this, obstaclesLDP, "obstaclesLDP")) return;
     std::vector<Obstacle*> found;
     obstaclesLDP->GetComponentsInChildren(found);
     for (Obstacle* o : found) obstacles.push_back(o);
@@ -142,8 +139,7 @@ void Tower::RotateByDrag(int fingerindex, Vec2 /*fingerpos*/, Vec2 delta) {
     if (!p || p->isJumping || p->isFalling || fingerindex != 0 || isAdjusting) return;
     const int width = Screen::width();
     if (width <= 0) return;
-    float k = world().time.deltaTime * ((delta.x * kReferenceWidth) / static_cast<float>(width)) *
-              kDragDegreesPerPixel;
+    float k = DragTurn(delta.x, static_cast<float>(width), world().time.deltaTime);
     Quat r = math::Euler(0, -k, 0);
     targetRotation = transform().rotation() * r;
     inputRotationAdd = inputRotationAdd * r;
@@ -253,16 +249,16 @@ ZEL_COMPONENT(Tower) {
     r.Field("LEVEL_DESIGN", &Tower::LEVEL_DESIGN);
     r.Field("body", &Tower::body);
     r.Field("rb", &Tower::rb);
-    r.Field("shakeEase", &Tower::shakeEase);
     r.Field("finishPrefab", &Tower::finishPrefab);
     r.Field("trampolinesParent", &Tower::trampolinesParent);
     r.Field("trampolinePrefab", &Tower::trampolinePrefab);
     r.Field("trampolineTransforms", &Tower::trampolineTransforms);
     r.Field("trampolinesLDP", &Tower::trampolinesLDP);
     r.Field("obstaclesLDP", &Tower::obstaclesLDP);
-    r.Field("obstaclesParent", &Tower::obstaclesParent);
     r.Field("obstaclePrefab", &Tower::obstaclePrefab);
     r.Field("obstacleTransforms", &Tower::obstacleTransforms);
+    // The shake runs on its own ease, and obstacles hang under trampolinesParent.
+    r.Ignored("shakeEase").Ignored("obstaclesParent");
     r.Method("ResetTrampolineVisits", &Tower::ResetTrampolineVisits);
     r.Method("SetTrampolineColorsAndComboCount", &Tower::SetTrampolineColorsAndComboCount);
 }

@@ -50,16 +50,15 @@ void Trampoline::SetColor(int _colorIndex) {
 ZEL_COMPONENT(Trampoline) {
     r.Field("body", &Trampoline::body);
     r.Field("animator", &Trampoline::animator);
-    r.Field("skinnedMeshRenderer", &Trampoline::skinnedMeshRenderer);
     r.Field("playerPos", &Trampoline::playerPos);
-    r.Field("jumpParticle", &Trampoline::jumpParticle);
-    r.Field("animationColliders", &Trampoline::animationColliders);
-    r.Field("ragdollColliders", &Trampoline::ragdollColliders);
     r.Field("ringMeshRenderer", &Trampoline::ringMeshRenderer);
     r.Field("ringColorYellowDefault", &Trampoline::ringColorYellowDefault);
     r.Field("ringColorRed", &Trampoline::ringColorRed);
     r.Field("ringColorGreen", &Trampoline::ringColorGreen);
     r.Field("trampolineMesh", &Trampoline::trampolineMesh);
+    // Parts the templates name that nothing here uses.
+    r.Ignored("skinnedMeshRenderer").Ignored("jumpParticle");
+    r.Ignored("animationColliders").Ignored("ragdollColliders");
 }
 
 }  // namespace zel

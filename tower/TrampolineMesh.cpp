@@ -7,6 +7,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
 #include "game/Level.h"
 #include "player/JumpCollider.h"
@@ -54,11 +55,13 @@ void TrampolineMesh::PushSpringColliderUp() {
 }
 
 void TrampolineMesh::AdjustTrampolineMesh() {
+    bool ready = Require(*this, springCollider, "springCollider");
+    ready = Require(*this, trampolineSkinnedMeshRenderer, "trampolineSkinnedMeshRenderer") && ready;
+    ready = Require(*this, trampoline, "trampoline") && ready;
+    if (!ready || !Require(*trampoline, trampoline->animator, "animator")) return;
     BoxCollider* spring = springCollider.get();
-    Trampoline* t = trampoline.get();
-    Animator* anim = t ? t->animator.get() : nullptr;
+    Animator* anim = trampoline->animator.get();
     SkinnedMeshRenderer* surface = trampolineSkinnedMeshRenderer.get();
-    if (!spring || !anim || !surface) return;
     float s = spring->transform().localPosition().y;
     float a = anim->transform().position().y;
     float m = surface->transform().position().y;
@@ -74,12 +77,10 @@ ZEL_COMPONENT(TrampolineMesh) {
     r.Field("stunCollider", &TrampolineMesh::stunCollider);
     r.Field("springCollider", &TrampolineMesh::springCollider);
     r.Field("springRigidbody", &TrampolineMesh::springRigidbody);
-    r.Field("connectedRigidbody", &TrampolineMesh::connectedRigidbody);
     r.Field("trampolineSkinnedMeshRenderer", &TrampolineMesh::trampolineSkinnedMeshRenderer);
     r.Field("ringCollider", &TrampolineMesh::ringCollider);
-    r.Field("curve1", &TrampolineMesh::curve1);
-    r.Field("curve2", &TrampolineMesh::curve2);
-    r.Field("curve3", &TrampolineMesh::curve3);
+    // The spring's joint partner and the cloth's old curves: the dip follows the spring instead.
+    r.Ignored("connectedRigidbody").Ignored("curve1").Ignored("curve2").Ignored("curve3");
     r.Method("PushSpringColliderUp", &TrampolineMesh::PushSpringColliderUp);
 }
 

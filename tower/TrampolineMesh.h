@@ -5,7 +5,6 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
-#include "engine/tween/AnimationCurve.h"
 
 namespace zel {
 
@@ -33,15 +32,11 @@ public:
     Ref<StunCollider> stunCollider;
     Ref<BoxCollider> springCollider;
     Ref<Rigidbody> springRigidbody;
-    Ref<Rigidbody> connectedRigidbody;
     Ref<SkinnedMeshRenderer> trampolineSkinnedMeshRenderer;
     int layer = 0;
     Vec3 initialPosition{0.0f};
     float initialY = 0;
     Ref<MeshCollider> ringCollider;
-    AnimationCurve curve1;
-    AnimationCurve curve2;
-    AnimationCurve curve3;
 
     void ToggleSpringColliderLayer(bool _isActive);
     void PushSpringColliderUp();
