@@ -8,8 +8,8 @@
 #include "engine/run/World.h"
 #include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
 #include "player/Player.h"
+#include "player/PlayerLevel.h"
 
 namespace zel {
 
@@ -29,7 +29,7 @@ void CameraFollow::LateUpdate() {
 }
 
 void CameraFollow::SetPlayerAsTarget() {
-    player = Level::CurrentPlayer();
+    player = PlayerLevel::Get().CurrentPlayer();
 }
 
 void CameraFollow::Move(float _timeMultiplier) {

@@ -7,14 +7,14 @@
 #include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
-#include "game/Level.h"
+#include "player/PlayerLevel.h"
 #include "tower/Tower.h"
 
 namespace zel {
 namespace {
 
 GameObject* FinishObject() {
-    Tower* tower = Level::CurrentTower();
+    Tower* tower = PlayerLevel::Get().CurrentTower();
     return tower ? tower->finishGO.get() : nullptr;
 }
 

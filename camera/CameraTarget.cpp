@@ -7,13 +7,13 @@
 #include "engine/run/World.h"
 #include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
 #include "player/Player.h"
+#include "player/PlayerLevel.h"
 
 namespace zel {
 
 void CameraTarget::Update() {
-    if (player == nullptr) player = Level::CurrentPlayer();
+    if (player == nullptr) player = PlayerLevel::Get().CurrentPlayer();
     if (player != nullptr) Move();
 }
 

@@ -138,7 +138,7 @@ void M_Shop::Update() {
     GameObject* open = panel.get();
     if (open && open->activeSelf()) {
         const Input& input = world().Module<Input>();
-        if (input.GetKeyDown(SDLK_ESCAPE) || input.GetKeyDown(SDLK_AC_BACK)) CloseShop();
+        if (input.GetKeyDown(key::kEscape) || input.GetKeyDown(key::kBack)) CloseShop();
     }
     // A new character (a level built or restarted) is dressed before it is first drawn.
     Player* p = Level::CurrentPlayer();

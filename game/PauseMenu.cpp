@@ -41,7 +41,7 @@ void PauseMenu::PauseToMainMenu() {
 
 void PauseMenu::Update() {
     const Input& input = world().Module<Input>();
-    const bool back = input.GetKeyDown(SDLK_ESCAPE) || input.GetKeyDown(SDLK_AC_BACK);
+    const bool back = input.GetKeyDown(key::kEscape) || input.GetKeyDown(key::kBack);
     if (paused_) {
         if (back) Resume();
     } else if (back || input.focusLost()) {

@@ -7,8 +7,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
 #include "player/Player.h"
+#include "player/PlayerLevel.h"
 #include "tower/SpringColliderCollision.h"
 #include "tower/Trampoline.h"
 #include "tower/TrampolineMesh.h"
@@ -17,7 +17,7 @@ namespace zel {
 
 void JumpCollider::OnTriggerEnter(Collider& other) {
     if (!other.gameObject().CompareTag("Player")) return;
-    Player* p = Level::CurrentPlayer();
+    Player* p = PlayerLevel::Get().CurrentPlayer();
     if (!p || p->isJumping || p->isFalling || !p->rb) return;
     if (p->rb->velocity().y > 0) return;
     if (!Require(*this, trampoline, "trampoline")) return;

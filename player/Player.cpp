@@ -12,9 +12,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
-#include "game/M_Audio.h"
 #include "player/BodyPartProperties.h"
+#include "player/PlayerLevel.h"
 #include "tower/Tower.h"
 #include "tower/TowerObject.h"
 #include "tower/Trampoline.h"
@@ -26,8 +25,12 @@ void Player::OnCreate() {
     FindLevelInfoUI();
 }
 
+Trampoline* Player::CurrentTrampoline() const {
+    return currentTrampoline.get();
+}
+
 void Player::FindLevelInfoUI() {
-    levelInfoUI = gameObject().scene().FindObjectOfType<LevelInfoUI>();
+    levelInfoUI = gameObject().scene().FindObjectOfType<ComboDisplay>();
 }
 
 void Player::Start() {
@@ -35,8 +38,9 @@ void Player::Start() {
 }
 
 void Player::Initialize() {
-    if (Level* level = Level::Current()) level->currentPlayer = this;
-    Tower* current = Level::CurrentTower();
+    const PlayerLevel& level = PlayerLevel::Get();
+    level.PlayerBuilt(*this);
+    Tower* current = level.CurrentTower();
     if (current && !current->trampolines.empty()) {
         Trampoline* first = current->trampolines.front().get();
         if (first && first->playerPos)
@@ -117,7 +121,7 @@ void Player::InitializeJump(Trampoline* _trampoline) {
     isJumping = true;
     previousTrampoline = currentTrampoline;
     currentTrampoline = _trampoline;
-    if (Tower* current = Level::CurrentTower())
+    if (Tower* current = PlayerLevel::Get().CurrentTower())
         current->AdjustRotationToCenterPlayer(kCentringTurnTime);
     if (animator) {
         animator->SetInteger("randGoUp", Random::Range(0, 1));
@@ -128,7 +132,7 @@ void Player::InitializeJump(Trampoline* _trampoline) {
         t->Visit(false);
     }
     // After the visit, so the bounce sounds at the combo it has just built.
-    if (M_Audio* audio = M_Audio::Find()) audio->PlayLanding(jumpComboCount);
+    PlayerLevel::Get().PlayLanding(jumpComboCount);
 }
 
 void Player::StartJumpIE() {
@@ -147,8 +151,7 @@ Routine Player::JumpIE() {
         rb->SetVelocity(math::kUp * currentJumpVelocity);
     }
     // The trails show from a combo of 3; the take-off whooshes with them.
-    if (jumpComboCount > 2)
-        if (M_Audio* audio = M_Audio::Find()) audio->PlayTakeOff();
+    if (jumpComboCount > 2) PlayerLevel::Get().PlayTakeOff();
     if (Trampoline* t = currentTrampoline.get(); t && t->trampolineMesh) {
         // A ragdoll's spring stays solid until its pose blend ends.
         if (!isRagdoll) t->trampolineMesh->ToggleSpringColliderLayer(false);
@@ -194,7 +197,7 @@ Routine Player::InitializeStunIE(float _stunDuration, bool _velToZero, TowerObje
     }
     isFalling = true;
     float dx = 0;
-    Tower* current = Level::CurrentTower();
+    Tower* current = PlayerLevel::Get().CurrentTower();
     if (TowerObject* obj = towerObject.get()) {
         if (Trampoline* t = obj->trampoline.get()) {
             t->Visit(true);
@@ -208,7 +211,7 @@ Routine Player::InitializeStunIE(float _stunDuration, bool _velToZero, TowerObje
     if (_velToZero && rb) rb->SetVelocity(Vec3(0.0f));
     TransitionToRagdoll(dx >= 0 ? 1.0f : -1.0f, true);
     if (stunParticle) stunParticle->Play();
-    if (M_Audio* audio = M_Audio::Find()) audio->PlayStun();
+    PlayerLevel::Get().PlayStun();
     Invoke("SetIsFallingFalse", _stunDuration);
 }
 

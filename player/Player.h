@@ -12,14 +12,15 @@
 #include "engine/run/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "game/LevelInfoUI.h"
+#include "player/ComboDisplay.h"
+#include "tower/TowerRider.h"
 
 namespace zel {
 
 class Trampoline;
 class TowerObject;
 
-class Player : public Component {
+class Player : public TowerRider {
 public:
     static void Describe(TypeBuilder<Player>& r);
     // The body that carries the character now: the root's own while animated, the ragdoll
@@ -51,7 +52,7 @@ public:
     // Where `rb` stood at the end of the last frame; kept only while the level runs.
     Vec3 previousPosition{0.0f};
     float sideHorValue = 0;
-    Ref<LevelInfoUI> levelInfoUI;
+    Ref<ComboDisplay> levelInfoUI;
     // Ragdoll hip position saved on the way back to animation; non-zero = a blend is pending.
     Vec3 storedHipPos{0.0f};
     bool blendPoses = false;
@@ -75,8 +76,8 @@ public:
 
     void StartMoving();
     void InitializeJump(Trampoline* _trampoline);
-    void StartJumpIE();
-    void UpdateJumpComboCount(int _comboCount);
+    void StartJumpIE() override;
+    void UpdateJumpComboCount(int _comboCount) override;
     void SetTrailActivation(bool _isActive);
     void EndGame();
     float GetJumpVelocity() const { return currentJumpVelocity; }
@@ -89,6 +90,13 @@ public:
     void BlendThePose();
     // -1 stands for the current `blendAmount`.
     void OverrideAnimationForBlendPos(float _blendAmount);
+
+    bool IsMoving() const override { return isMove; }
+    bool IsJumping() const override { return isJumping; }
+    bool IsFalling() const override { return isFalling; }
+    bool IsRagdoll() const override { return isRagdoll; }
+    Trampoline* CurrentTrampoline() const override;
+    Rigidbody* Body() const override { return rb.get(); }
 
     void OnCreate() override;
     void Start() override;

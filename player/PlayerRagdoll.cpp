@@ -7,7 +7,6 @@
 #include "engine/run/Random.h"
 #include "engine/run/World.h"
 #include "engine/tween/Tweens.h"
-#include "game/Level.h"
 #include "player/BodyPartProperties.h"
 #include "player/Player.h"
 #include "tower/Trampoline.h"

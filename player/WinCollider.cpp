@@ -7,9 +7,8 @@
 #include "engine/run/World.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
-#include "game/Level.h"
-#include "game/M_Game.h"
 #include "player/Player.h"
+#include "player/PlayerLevel.h"
 
 namespace zel {
 
@@ -36,7 +35,7 @@ void WinCollider::EndLevel(Player& _player) {
             .SetUpdate(TweenUpdate::FixedStep);
     tweens.MoveBy(root, math::kUp, 1.0f).SetEase(easeCurve).SetUpdate(TweenUpdate::FixedStep);
     if (_player.animator) _player.animator->SetTrigger("victory");
-    if (M_Game* game = M_Game::I()) game->GameComplete();
+    PlayerLevel::Get().PlayerFinished();
 }
 
 ZEL_COMPONENT(WinCollider) {

@@ -13,9 +13,9 @@
 #include "engine/scene/Template.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
-#include "game/Level.h"
-#include "player/Player.h"
 #include "tower/Obstacle.h"
+#include "tower/TowerLevel.h"
+#include "tower/TowerRider.h"
 #include "tower/Trampoline.h"
 
 namespace zel {
@@ -74,7 +74,7 @@ void Tower::OnCreate() {
 }
 
 void Tower::Initialize() {
-    if (Level* level = Level::Current()) level->currentTower = this;
+    TowerLevel::Get().TowerBuilt(*this);
     if (LEVEL_DESIGN) {
         LEVELDESIGNTrampolines();
         LEVELDESIGNObstacles();
@@ -122,7 +122,7 @@ void Tower::InstantiateFinish() {
 }
 
 void Tower::GetPlayerReference() {
-    player = Level::CurrentPlayer();
+    player = TowerLevel::Get().CurrentRider();
 }
 
 void Tower::OnEnable() {
@@ -135,8 +135,8 @@ void Tower::OnDisable() {
 }
 
 void Tower::RotateByDrag(int fingerindex, Vec2 /*fingerpos*/, Vec2 delta) {
-    Player* p = player.get();
-    if (!p || p->isJumping || p->isFalling || fingerindex != 0 || isAdjusting) return;
+    TowerRider* p = player.get();
+    if (!p || p->IsJumping() || p->IsFalling() || fingerindex != 0 || isAdjusting) return;
     const int width = Screen::width();
     if (width <= 0) return;
     float k = DragTurn(delta.x, static_cast<float>(width), world().time.deltaTime);
@@ -148,9 +148,9 @@ void Tower::RotateByDrag(int fingerindex, Vec2 /*fingerpos*/, Vec2 delta) {
 void Tower::Update() {
     targetRotation = transform().rotation();
     if (!player) GetPlayerReference();
-    Player* p = player.get();
+    TowerRider* p = player.get();
     if (!p) return;
-    if (!p->isMove || p->isJumping) return;
+    if (!p->IsMoving() || p->IsJumping()) return;
     TargetRotationByShake();
     targetRotation = targetRotation * (inputRotationAdd * tweenRotationAdd);
     transform().SetRotation(glm::normalize(targetRotation));
@@ -186,9 +186,9 @@ void Tower::AdjustRotationToCenterPlayer(float _adjustDuration) {
     // directly rather than as a general from-to rotation, which for opposite directions may
     // pick a tilting axis.
     float yaw = 0;
-    Player* p = player.get();
-    Trampoline* tr = p ? p->currentTrampoline.get() : nullptr;
-    Rigidbody* prb = p ? p->rb.get() : nullptr;
+    TowerRider* p = player.get();
+    Trampoline* tr = p ? p->CurrentTrampoline() : nullptr;
+    Rigidbody* prb = p ? p->Body() : nullptr;
     GameObject* b = tr ? tr->body.get() : nullptr;
     if (prb && b) {
         Vec3 t = transform().position();
@@ -224,7 +224,7 @@ void Tower::SetTrampolineColorsAndComboCount() {
         tr->SetColor(tr->isVisited ? 1 : 0);
     }
     if (!player) GetPlayerReference();
-    if (Player* p = player.get()) p->UpdateJumpComboCount(count);
+    if (TowerRider* p = player.get()) p->UpdateJumpComboCount(count);
 }
 
 bool FieldCodec<Tower::TowerObjectTransform>::Read(const Json& j, Tower::TowerObjectTransform& v,

@@ -14,9 +14,9 @@
 namespace zel {
 
 class Obstacle;
-class Player;
 class Rigidbody;
 class Template;
+class TowerRider;
 class Trampoline;
 
 class Tower : public Component {
@@ -55,7 +55,7 @@ public:
     std::shared_ptr<Template> obstaclePrefab;
     std::vector<TowerObjectTransform> obstacleTransforms;
     std::vector<Ref<Obstacle>> obstacles;
-    Ref<Player> player;
+    Ref<TowerRider> player;
     Quat targetRotation{1, 0, 0, 0};
     Quat inputRotationAdd{1, 0, 0, 0};
     Quat tweenRotationAdd{1, 0, 0, 0};

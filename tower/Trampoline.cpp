@@ -7,14 +7,14 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
 #include "tower/Tower.h"
+#include "tower/TowerLevel.h"
 #include "tower/TrampolineMesh.h"
 
 namespace zel {
 
 void Trampoline::Visit(bool _isStunned) {
-    Tower* tower = Level::CurrentTower();
+    Tower* tower = TowerLevel::Get().CurrentTower();
     if (!tower) return;
     if (_isStunned) {
         tower->ResetTrampolineVisits();

@@ -9,10 +9,9 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
-#include "player/JumpCollider.h"
-#include "player/Player.h"
-#include "player/StunCollider.h"
+#include "tower/TowerLevel.h"
+#include "tower/TowerRider.h"
+#include "tower/TowerTrigger.h"
 #include "tower/Trampoline.h"
 
 namespace zel {
@@ -41,8 +40,8 @@ void TrampolineMesh::ToggleSpringColliderLayer(bool _isActive) {
     int l = _isActive ? 0 : VoidLayer(*this);
     if (BoxCollider* s = springCollider.get()) s->gameObject().SetLayer(l);
     layer = l;
-    if (JumpCollider* j = jumpCollider.get()) j->gameObject().SetActive(!_isActive);
-    if (StunCollider* s = stunCollider.get()) s->gameObject().SetActive(!_isActive);
+    if (TowerTrigger* j = jumpCollider.get()) j->SetArmed(!_isActive);
+    if (TowerTrigger* s = stunCollider.get()) s->SetArmed(!_isActive);
     if (MeshCollider* r = ringCollider.get()) r->SetEnabled(_isActive);
     if (_isActive)
         if (Rigidbody* rb = springRigidbody.get()) rb->SetVelocity(Vec3(0.0f));
@@ -66,8 +65,8 @@ void TrampolineMesh::AdjustTrampolineMesh() {
     float a = anim->transform().position().y;
     float m = surface->transform().position().y;
     float f = ((initialY + kC) - (s + (a - m))) / kC2;
-    Player* p = Level::CurrentPlayer();
-    if (p && p->isRagdoll) f = f * kRagdollFactor;
+    TowerRider* p = TowerLevel::Get().CurrentRider();
+    if (p && p->IsRagdoll()) f = f * kRagdollFactor;
     surface->SetBlendShapeWeight(0, f * kWeightScale);
 }
 

@@ -9,12 +9,11 @@
 namespace zel {
 
 class BoxCollider;
-class JumpCollider;
 class MeshCollider;
 class Rigidbody;
 class SkinnedMeshRenderer;
-class StunCollider;
 class Trampoline;
+class TowerTrigger;
 
 class TrampolineMesh : public Component {
 public:
@@ -28,8 +27,8 @@ public:
     static constexpr float kSpringImpulse = 6.0f;
 
     Ref<Trampoline> trampoline;
-    Ref<JumpCollider> jumpCollider;
-    Ref<StunCollider> stunCollider;
+    Ref<TowerTrigger> jumpCollider;  // the landing trigger
+    Ref<TowerTrigger> stunCollider;
     Ref<BoxCollider> springCollider;
     Ref<Rigidbody> springRigidbody;
     Ref<SkinnedMeshRenderer> trampolineSkinnedMeshRenderer;
