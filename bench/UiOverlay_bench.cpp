@@ -77,7 +77,8 @@ void BM_OverlayFrameGles(benchmark::State& state) {
         state.SkipWithError(glError.c_str());
         return;
     }
-    SetGpu(std::make_unique<GlDevice>());
+    auto device = std::make_unique<GlDevice>();
+    SetGpu(device.get());
     {
         World world;
         Label* counter = BuildMenu(world);
@@ -97,6 +98,7 @@ void BM_OverlayFrameGles(benchmark::State& state) {
             static_cast<double>(frames);
     }
     SetGpu(nullptr);
+    device.reset();
     SDL_GL_DeleteContext(ctx);
     SDL_DestroyWindow(win);
 }

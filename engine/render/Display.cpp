@@ -41,7 +41,8 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& o, std::string& e
         d->nullRenderer_ = true;
         d->headless_ = true;
         d->description_ = "null renderer";
-        SetGpu(std::make_unique<NullDevice>());
+        d->device_ = std::make_unique<NullDevice>();
+        SetGpu(d->device_.get());
         d->width_ = o.width;
         d->height_ = o.height;
         return d;
@@ -108,9 +109,9 @@ bool Display::Open(const DisplayOptions& o, bool offscreen, std::string& error) 
     static bool held = SDL_GL_LoadLibrary(nullptr) == 0;
     (void)held;
     if (!host::PresentsItself()) SetVsync(o.vsync && !offscreen);
-    auto dev = std::make_unique<GlDevice>();
-    description_ = (offscreen ? "offscreen " : "window ") + dev->Describe();
-    SetGpu(std::move(dev));
+    device_ = std::make_unique<GlDevice>();
+    description_ = (offscreen ? "offscreen " : "window ") + device_->Describe();
+    SetGpu(device_.get());
     everOpened_ = true;
     SyncSize();
     return true;
@@ -119,7 +120,7 @@ bool Display::Open(const DisplayOptions& o, bool offscreen, std::string& error) 
 void Display::Close() {
     if (context_) {
         DeleteFences();
-        SetGpu(nullptr);  // GL handles die with the context
+        ReleaseDevice();  // GL handles die with the context
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
         context_ = nullptr;
     }
@@ -138,6 +139,12 @@ void Display::Close() {
 Display::~Display() {
     Detach();
     Close();
+    ReleaseDevice();
+}
+
+void Display::ReleaseDevice() {
+    if (&Gpu() == device_.get()) SetGpu(nullptr);
+    device_.reset();
 }
 
 void Display::SetVsync(bool on) {

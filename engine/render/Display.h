@@ -1,4 +1,4 @@
-// The window (or offscreen surface) and the backend behind it. app/main.cpp creates one; a
+// The window (or offscreen surface) and the GPU device behind it. app/main.cpp creates one; a
 // windowed run where no display exists falls back to SDL's offscreen driver (a real GLES
 // context without a screen) and says so. With the null renderer no GPU is used at all.
 #pragma once
@@ -10,6 +10,7 @@ struct SDL_Window;
 
 namespace zel {
 
+class GpuDevice;
 class World;
 
 struct DisplayOptions {
@@ -71,7 +72,9 @@ private:
     void Close();
 
     void DeleteFences();
+    void ReleaseDevice();
 
+    std::unique_ptr<GpuDevice> device_;  // current while the display lives
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     void* fences_[kFramesInFlight] = {};  // GLsync of the frames still in flight

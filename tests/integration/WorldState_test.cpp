@@ -1,6 +1,7 @@
 // State reached through static names (the screen, the managers' instances, the menu's selection,
-// the water's simulator, the reflection pass, the current camera, the particle seeds) belongs to
-// the world that set it: worlds alive together, or one after another, never see each other's.
+// the water's simulator, the reflection pass, shader globals, gizmos, the current camera, the
+// particle seeds) belongs to the world that set it: worlds alive together, or one after another,
+// never see each other's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Gizmos.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Shader.h"
 #include "game/M_Menu.h"
 #include "support/HeadlessApp.h"
 #include "water/LiquidSimulator.h"
@@ -46,6 +49,19 @@ TEST(WorldState, EachWorldSeesOnlyWhatItSetItself) {
          [] { return Address(LiquidSimulator::Instance()); }},
         {"reflection pass", [](World&, int) { ReflectCamera::m_IsRendering = true; },
          [] { return intptr_t{ReflectCamera::m_IsRendering}; }},
+        {"shader global",
+         [](World&, int k) { Shader::SetGlobalFloat("_Probe", static_cast<float>(k)); },
+         [] { return static_cast<intptr_t>(Shader::GetGlobalFloat("_Probe")); }},
+        {"gizmo lines",
+         [](World&, int k) {
+             Gizmos::SetEnabled(true);
+             Gizmos::color = Color(0.25f * static_cast<float>(k), 0, 0, 1);
+             for (int i = 0; i < k; ++i) Gizmos::DrawLine({0, 0, 0}, {1, 0, 0});
+         },
+         [] {
+             return intptr_t{Gizmos::enabled()} + 10 * static_cast<intptr_t>(Gizmos::lineCount()) +
+                    static_cast<intptr_t>(100 * Gizmos::color->r);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
