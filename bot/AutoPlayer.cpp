@@ -29,12 +29,8 @@
 namespace zel {
 namespace {
 
-// Screens of the menu table that the end of a level shows first (see M_Game).
-constexpr int kWinScreen = 2;
-
-// The drag's scale: degrees of turn per pixel of a 1920-pixel-wide screen per second.
-constexpr float kDegreesPerPixelSecond = 5.0f;
-constexpr float kReferenceWidth = 1920.0f;
+// The screen width the finger's speed limit (maxDragPerFrame) is measured on.
+constexpr float kFingerReferenceWidth = 1080.0f;
 
 // Extra clearance kept between the character and anything that could stun it.
 constexpr float kClearanceDegrees = 4.0f;
@@ -104,7 +100,7 @@ void AutoPlayer::LateUpdate() {
         case Phase::Playing:
             if (p->isDead) {
                 Lift();
-                current_.won = M_Menu::SelectedSN00 == kWinScreen;
+                current_.won = M_Menu::SelectedSN00 == menu_screen::kWon;
                 current_.seconds = world().time.time - levelStart_;
                 if (M_Gold* gold = M_Gold::I()) current_.gold = gold->TotalGold() - goldAtStart_;
                 results.push_back(current_);
@@ -173,8 +169,7 @@ void AutoPlayer::PlayLevel(Player& p, Tower& t) {
     if (std::fabs(turn) < kDeadZoneDegrees) return;
     const float dt = world().time.deltaTime > 0 ? world().time.deltaTime : 1.0f / 60.0f;
     const float width = static_cast<float>(Screen::width());
-    // The tower's yaw changes by -(dt * dx * 1920 / width * 5) for a move of dx pixels.
-    const float dx = -turn * width / (dt * kReferenceWidth * kDegreesPerPixelSecond);
+    const float dx = Tower::DragForTurn(-turn, width, dt);
     Drag(dx);
 }
 
@@ -194,7 +189,7 @@ float AutoPlayer::ChooseTurn(Player& p, Tower& t) {
     const float feet = playerShape_.yMin;
 
     // Where the character will be soon: its span, stretched down by the coming fall.
-    const float g = 9.81f * (vy < 0 ? p.FallMultiplier() : 1.0f);
+    const float g = -world().settings().gravity.y * (vy < 0 ? p.FallMultiplier() : 1.0f);
     const float drop = std::min(0.0f, vy * kLookAhead - 0.5f * g * kLookAhead * kLookAhead);
     const float soonMin = feet + drop;
     const float soonMax = playerShape_.yMax + std::max(0.0f, vy * kLookAhead);
@@ -293,8 +288,9 @@ float AutoPlayer::ChooseTurn(Player& p, Tower& t) {
         safeAt(Wrap180(column - target->angle)))
         best = Wrap180(column - target->angle);
     const float dt = world().time.deltaTime > 0 ? world().time.deltaTime : 1.0f / 60.0f;
-    const float maxTurn =
-        dt * maxDragPerFrame * (kReferenceWidth / 1080.0f) * kDegreesPerPixelSecond;
+    const float maxTurn = dt * maxDragPerFrame *
+                          (Tower::kDragReferenceWidth / kFingerReferenceWidth) *
+                          Tower::kDragDegreesPerPixel;
     return std::clamp(best, -maxTurn, maxTurn);
 }
 

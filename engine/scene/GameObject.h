@@ -90,7 +90,7 @@ private:
 
 template <class T>
 T* Component::GetComponent() const {
-    return go_->GetComponent<T>();
+    return Owner().GetComponent<T>();
 }
 
 template <class T>

@@ -333,6 +333,14 @@ void Scene::Clear() {
         DestroyTrees(roots.data(), roots.size());
         FlushDestroyed();
     }
+    setupReports_.clear();
+}
+
+bool Scene::FirstSetupReport(const Component& c, std::string_view what) {
+    std::string key = std::to_string(c.instanceId());
+    key += ':';
+    key += what;
+    return setupReports_.insert(std::move(key)).second;
 }
 
 }  // namespace zel
