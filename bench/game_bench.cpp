@@ -22,8 +22,9 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kLevel = 19;  // counted from 0: its tower has the most trampolines and bars
-// Frames measured: they all fall inside the level (the bot takes over 40 s on it), so neither
+// Counted from 0: the level the bot plays longest (55 s, 26 landings, stuns), the largest tower.
+constexpr int kLevel = 47;
+// Frames measured: they all fall inside the level (240 + 1500 frames of its 3300), so neither
 // the end screens nor the rebuild of a level are counted.
 constexpr int kFramesInPlay = 1500;
 

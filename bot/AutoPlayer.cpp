@@ -29,12 +29,8 @@
 namespace zel {
 namespace {
 
-// Screens of the menu table that the end of a level shows first (see M_Game).
-constexpr int kWinScreen = 2;
-
-// The drag's scale: degrees of turn per pixel of a 1920-pixel-wide screen per second.
-constexpr float kDegreesPerPixelSecond = 5.0f;
-constexpr float kReferenceWidth = 1920.0f;
+// The screen width the finger's speed limit (maxDragPerFrame) is measured on.
+constexpr float kFingerReferenceWidth = 1080.0f;
 
 // Extra clearance kept between the character and anything that could stun it.
 constexpr float kClearanceDegrees = 4.0f;
@@ -46,9 +42,16 @@ constexpr float kLandableDegrees = 9.0f;
 constexpr float kDeadZoneDegrees = 0.25f;
 
 float Wrap180(float a) {
-    a = std::fmod(a + 180.0f, 360.0f);
-    if (a < 0) a += 360.0f;
-    return a - 180.0f;
+    // The remainder of a division by 360, taken without the library call where it is plainly
+    // the value itself or the value less one turn (both exact, as the remainder is): the
+    // result is the same to the bit, and the turn search calls this thousands of times a frame.
+    float y = a + 180.0f;
+    if (y >= 360.0f && y < 720.0f)
+        y -= 360.0f;
+    else if (!(y > -360.0f && y < 360.0f))
+        y = std::fmod(y, 360.0f);
+    if (y < 0) y += 360.0f;
+    return y - 180.0f;
 }
 
 float AngleAround(const Vec3& axis, const Vec3& p) {
@@ -97,7 +100,7 @@ void AutoPlayer::LateUpdate() {
         case Phase::Playing:
             if (p->isDead) {
                 Lift();
-                current_.won = M_Menu::SelectedSN00 == kWinScreen;
+                current_.won = M_Menu::SelectedSN00 == menu_screen::kWon;
                 current_.seconds = world().time.time - levelStart_;
                 if (M_Gold* gold = M_Gold::I()) current_.gold = gold->TotalGold() - goldAtStart_;
                 results.push_back(current_);
@@ -166,8 +169,7 @@ void AutoPlayer::PlayLevel(Player& p, Tower& t) {
     if (std::fabs(turn) < kDeadZoneDegrees) return;
     const float dt = world().time.deltaTime > 0 ? world().time.deltaTime : 1.0f / 60.0f;
     const float width = static_cast<float>(Screen::width());
-    // The tower's yaw changes by -(dt * dx * 1920 / width * 5) for a move of dx pixels.
-    const float dx = -turn * width / (dt * kReferenceWidth * kDegreesPerPixelSecond);
+    const float dx = Tower::DragForTurn(-turn, width, dt);
     Drag(dx);
 }
 
@@ -175,7 +177,7 @@ float AutoPlayer::ChooseTurn(Player& p, Tower& t) {
     const Vec3 axis = t.transform().position();
     const Vec3 P = p.rb->transform().position();
     const float vy = p.rb->velocity().y;
-    CollectShapes(t, axis);
+    CollectShapes(t);
     if (!ShapeOf(PartsOf(playerParts_, p.rb->gameObject()), axis, false, playerShape_)) {
         playerShape_.yMin = P.y;
         playerShape_.yMax = P.y + 1.0f;
@@ -187,7 +189,7 @@ float AutoPlayer::ChooseTurn(Player& p, Tower& t) {
     const float feet = playerShape_.yMin;
 
     // Where the character will be soon: its span, stretched down by the coming fall.
-    const float g = 9.81f * (vy < 0 ? p.FallMultiplier() : 1.0f);
+    const float g = -world().settings().gravity.y * (vy < 0 ? p.FallMultiplier() : 1.0f);
     const float drop = std::min(0.0f, vy * kLookAhead - 0.5f * g * kLookAhead * kLookAhead);
     const float soonMin = feet + drop;
     const float soonMax = playerShape_.yMax + std::max(0.0f, vy * kLookAhead);
@@ -196,17 +198,19 @@ float AutoPlayer::ChooseTurn(Player& p, Tower& t) {
     float ref = P.y;
     if (Trampoline* cur = p.currentTrampoline.get())
         if (GameObject* b = cur->body.get()) ref = std::min(ref, b->transform().position().y);
-    const Shape* target = nullptr;
-    for (const Shape& s : shapes_)
+    Shape* target = nullptr;
+    for (Shape& s : shapes_)
         if (s.trampoline && s.top < ref - 0.3f && (!target || s.top > target->top)) target = &s;
+    if (target) Aim(*target, axis);
 
     // What could stun: anything whose stunning part the character reaches soon. A trampoline
     // the character comes down onto is no danger while it is well under it (that is a landing),
     // only when the character would brush its edge.
     dangers_.clear();
-    for (const Shape& s : shapes_) {
+    for (Shape& s : shapes_) {
         if (&s == target && feet > s.top - 0.05f) continue;
         if (s.yMax < soonMin || s.yMin > soonMax) continue;
+        Aim(s, axis);
         DangerInfo d;
         d.rel = Wrap180(s.angle - column);
         d.window = s.halfWidth + playerShape_.halfWidth + kClearanceDegrees;
@@ -244,23 +248,49 @@ float AutoPlayer::ChooseTurn(Player& p, Tower& t) {
 
     // Every turn short of a full one either way, scored by how close it brings the aim and how
     // far it turns; unsafe ones are out. The long way round is sometimes the only clear one.
-    float best = 0, bestCost = 1e9f;
-    bool found = false;
-    for (int i = -359; i <= 359; ++i) {
-        const float x = static_cast<float>(i);
-        if (!safeAt(x) || !sweepClear(x)) continue;
+    // The cheapest safe turn wins, the first in order from -359 on a tie. The cheapest few
+    // are gathered in one pass and checked for safety cheapest first: usually the first or
+    // second is safe, instead of all 719 being checked.
+    const float aim = target ? target->angle - column : 0.0f;
+    int cheapest[kCheapest];
+    int kept = 0;
+    for (int k = 0; k < kTurns; ++k) {
+        const float x = static_cast<float>(k - kTurns / 2);
         float cost = 0.02f * std::fabs(x);
-        if (target) cost += std::fabs(Wrap180(target->angle - column + x));
-        if (cost < bestCost) bestCost = cost, best = x, found = true;
+        if (target) cost += std::fabs(Wrap180(aim + x));
+        turnCost_[k] = cost;
+        if (!(cost < 1e9f)) continue;
+        if (kept == kCheapest && !(cost < turnCost_[cheapest[kCheapest - 1]])) continue;
+        // After every one as cheap: on a tie the earlier turn stays ahead.
+        int at = kept < kCheapest ? kept++ : kCheapest - 1;
+        for (; at > 0 && cost < turnCost_[cheapest[at - 1]]; --at) cheapest[at] = cheapest[at - 1];
+        cheapest[at] = k;
     }
-    if (!found) best = 0;  // nowhere is safe: keep still rather than sweep into something
+    auto safe = [&](int k) {
+        const float x = static_cast<float>(k - kTurns / 2);
+        return safeAt(x) && sweepClear(x);
+    };
+    int pick = -1;
+    for (int i = 0; i < kept && pick < 0; ++i)
+        if (safe(cheapest[i])) pick = cheapest[i];
+    if (pick < 0 && kept == kCheapest) {
+        // Crowded: the rest in order, each checked only when it would beat the best so far.
+        for (int i = 0; i < kept; ++i) turnCost_[cheapest[i]] = 1e9f;  // known unsafe
+        float bestCost = 1e9f;
+        for (int k = 0; k < kTurns; ++k)
+            if (turnCost_[k] < bestCost && safe(k)) bestCost = turnCost_[k], pick = k;
+    }
+    const bool found = pick >= 0;
+    float best = found ? static_cast<float>(pick - kTurns / 2) : 0.0f;
+    // Not found: nowhere is safe, so it keeps still rather than sweep into something.
     // Fine aim: the last degree by the exact amount.
     if (found && target && std::fabs(best - Wrap180(column - target->angle)) < 1.0f &&
         safeAt(Wrap180(column - target->angle)))
         best = Wrap180(column - target->angle);
     const float dt = world().time.deltaTime > 0 ? world().time.deltaTime : 1.0f / 60.0f;
-    const float maxTurn =
-        dt * maxDragPerFrame * (kReferenceWidth / 1080.0f) * kDegreesPerPixelSecond;
+    const float maxTurn = dt * maxDragPerFrame *
+                          (Tower::kDragReferenceWidth / kFingerReferenceWidth) *
+                          Tower::kDragDegreesPerPixel;
     return std::clamp(best, -maxTurn, maxTurn);
 }
 
@@ -277,7 +307,8 @@ const std::vector<AutoPlayer::Part>& AutoPlayer::PartsOf(Parts& cache, GameObjec
     return cache.parts;
 }
 
-void AutoPlayer::CollectShapes(Tower& t, const Vec3& axis) {
+void AutoPlayer::CollectShapes(Tower& t) {
+    // Heights only: the angles are worked out for the few shapes that matter this frame.
     shapes_.clear();
     trampolineParts_.resize(t.trampolines.size());
     obstacleParts_.resize(t.obstacles.size());
@@ -285,32 +316,57 @@ void AutoPlayer::CollectShapes(Tower& t, const Vec3& axis) {
         Trampoline* tramp = t.trampolines[i].get();
         if (!tramp || !tramp->gameObject().activeInHierarchy()) continue;
         Shape s;
-        if (!ShapeOf(PartsOf(trampolineParts_[i], tramp->gameObject()), axis, true, s)) continue;
+        const std::vector<Part>& parts = PartsOf(trampolineParts_[i], tramp->gameObject());
+        if (!SpanOf(parts, true, s)) continue;
         s.trampoline = tramp;
+        s.parts = &parts;
         GameObject* body = tramp->body.get();
         s.top = body ? body->transform().position().y : s.yMax;
-        if (body) s.angle = AngleAround(axis, body->transform().position());
         shapes_.push_back(s);
     }
     for (size_t i = 0; i < t.obstacles.size(); ++i) {
         Obstacle* o = t.obstacles[i].get();
         if (!o || !o->gameObject().activeInHierarchy()) continue;
         Shape s;
-        if (ShapeOf(PartsOf(obstacleParts_[i], o->gameObject()), axis, true, s))
-            shapes_.push_back(s);
+        const std::vector<Part>& parts = PartsOf(obstacleParts_[i], o->gameObject());
+        if (!SpanOf(parts, true, s)) continue;
+        s.parts = &parts;
+        shapes_.push_back(s);
     }
 }
 
-bool AutoPlayer::ShapeOf(const std::vector<Part>& parts, const Vec3& axis, bool stunOnly,
-                         Shape& out) const {
+bool AutoPlayer::Counts(const Part& part, bool stunOnly) {
+    // On the tower only what stuns is in the way; landing on a trampoline that was not the aim
+    // is harmless.
+    if (stunOnly && !part.stun) return false;
+    Collider* c = part.collider.get();
+    return c && c->enabled() && c->gameObject().activeInHierarchy();
+}
+
+bool AutoPlayer::SpanOf(const std::vector<Part>& parts, bool stunOnly, Shape& out) {
+    bool any = false;
+    for (const Part& part : parts) {
+        if (!Counts(part, stunOnly)) continue;
+        const Bounds b = part.collider->bounds();
+        if (!any) {
+            out.yMin = b.Min().y;
+            out.yMax = b.Max().y;
+            any = true;
+        } else {
+            out.yMin = std::min(out.yMin, b.Min().y);
+            out.yMax = std::max(out.yMax, b.Max().y);
+        }
+    }
+    return any;
+}
+
+void AutoPlayer::AngleOf(const std::vector<Part>& parts, const Vec3& axis, bool stunOnly,
+                         Shape& out) {
     bool any = false;
     float lo = 0, hi = 0, base = 0;
     for (const Part& part : parts) {
+        if (!Counts(part, stunOnly)) continue;
         Collider* c = part.collider.get();
-        if (!c || !c->enabled() || !c->gameObject().activeInHierarchy()) continue;
-        // On the tower only what stuns is in the way; landing on a trampoline that was not the
-        // aim is harmless.
-        if (stunOnly && !part.stun) continue;
         const Bounds b = c->bounds();
         // The angle from where the collider is now (the bounds lag a physics step behind a
         // turning tower); its width across the line of sight from the axis from its own box
@@ -326,21 +382,32 @@ bool AutoPlayer::ShapeOf(const std::vector<Part>& parts, const Vec3& axis, bool 
             base = a;
             lo = -half;
             hi = half;
-            out.yMin = b.Min().y;
-            out.yMax = b.Max().y;
             any = true;
         } else {
             const float rel = Wrap180(a - base);
             lo = std::min(lo, rel - half);
             hi = std::max(hi, rel + half);
-            out.yMin = std::min(out.yMin, b.Min().y);
-            out.yMax = std::max(out.yMax, b.Max().y);
         }
     }
-    if (!any) return false;
+    if (!any) return;
     out.angle = Wrap180(base + (lo + hi) * 0.5f);
     out.halfWidth = (hi - lo) * 0.5f;
+}
+
+bool AutoPlayer::ShapeOf(const std::vector<Part>& parts, const Vec3& axis, bool stunOnly,
+                         Shape& out) {
+    if (!SpanOf(parts, stunOnly, out)) return false;
+    AngleOf(parts, axis, stunOnly, out);
     return true;
+}
+
+void AutoPlayer::Aim(Shape& s, const Vec3& axis) {
+    if (!s.parts) return;
+    AngleOf(*s.parts, axis, true, s);
+    if (s.trampoline)
+        if (GameObject* body = s.trampoline->body.get())
+            s.angle = AngleAround(axis, body->transform().position());
+    s.parts = nullptr;
 }
 
 bool AutoPlayer::TapButton(std::initializer_list<const char*> methods) {

@@ -56,6 +56,14 @@ public:
 private:
     enum class Phase { Menu, Playing, Ended, Stopped };
 
+    // The colliders under an object, read once per object (when the tower is built, when the
+    // character or its ragdoll is new) instead of searched for every frame.
+    struct Part {
+        Ref<Collider> collider;
+        bool box = false;   // a BoxCollider: its width is the box's
+        bool stun = false;  // on an object with a StunCollider
+    };
+
     // An object on the tower as the bot sees it: its direction round the axis, its half-width
     // in degrees as seen from the axis, and its height span.
     struct Shape {
@@ -64,6 +72,8 @@ private:
         float yMin = 0, yMax = 0;
         float top = 0;  // height of the trampoline's body (landing surface), trampolines only
         Trampoline* trampoline = nullptr;
+        // Its parts while angle and half-width are still to be worked out (Aim).
+        const std::vector<Part>* parts = nullptr;
     };
 
     void Observe(Player& p);
@@ -80,21 +90,26 @@ private:
 
     // The colliders under an object, read once per object (when the tower is built, when the
     // character or its ragdoll is new) instead of searched for every frame.
-    struct Part {
-        Ref<Collider> collider;
-        bool box = false;   // a BoxCollider: its width is the box's
-        bool stun = false;  // on an object with a StunCollider
-    };
     struct Parts {
         Ref<GameObject> owner;
         std::vector<Part> parts;
     };
     static const std::vector<Part>& PartsOf(Parts& cache, GameObject& go);
 
-    void CollectShapes(Tower& t, const Vec3& axis);
+    // The tower's trampolines and obstacles with their height spans; angles come later (Aim).
+    void CollectShapes(Tower& t);
     // The angular span and height span of the colliders (only those that stun, when
     // `stunOnly`); false when none is on.
-    bool ShapeOf(const std::vector<Part>& parts, const Vec3& axis, bool stunOnly, Shape& out) const;
+    static bool ShapeOf(const std::vector<Part>& parts, const Vec3& axis, bool stunOnly,
+                        Shape& out);
+    // The two halves of ShapeOf: the height span (false when none is on), then the angle and
+    // half-width.
+    static bool SpanOf(const std::vector<Part>& parts, bool stunOnly, Shape& out);
+    static void AngleOf(const std::vector<Part>& parts, const Vec3& axis, bool stunOnly,
+                        Shape& out);
+    static bool Counts(const Part& part, bool stunOnly);
+    // Works out a collected shape's angle and half-width, once.
+    static void Aim(Shape& s, const Vec3& axis);
     float ChooseTurn(Player& p, Tower& t);
 
     Phase phase_ = Phase::Menu;
@@ -122,6 +137,11 @@ private:
     Parts playerParts_, ragdollParts_;
     std::vector<Shape> shapes_;  // reused every frame
     std::vector<DangerInfo> dangers_;
+    // Turns of -359 to 359 degrees, and their costs in the current search.
+    static constexpr int kTurns = 719;
+    // How many of the cheapest turns are checked first, before the rest in order.
+    static constexpr int kCheapest = 16;
+    float turnCost_[kTurns] = {};
     Shape playerShape_;
 };
 

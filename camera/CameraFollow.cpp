@@ -6,9 +6,10 @@
 #include "camera/CameraTarget.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/run/World.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
 #include "player/Player.h"
+#include "player/PlayerLevel.h"
 
 namespace zel {
 
@@ -28,13 +29,13 @@ void CameraFollow::LateUpdate() {
 }
 
 void CameraFollow::SetPlayerAsTarget() {
-    player = Level::CurrentPlayer();
+    player = PlayerLevel::Get().CurrentPlayer();
 }
 
 void CameraFollow::Move(float _timeMultiplier) {
     Player* p = player.get();
-    Rigidbody* body = p ? p->rb.get() : nullptr;
-    if (!body) return;
+    if (!p || !Require(*p, p->rb, "rb")) return;
+    Rigidbody* body = p->rb.get();
     const float dt = world().time.deltaTime;
     const float v = std::sqrt(p->currentJumpVelocity);
     const int c = p->jumpComboCount;
@@ -55,8 +56,8 @@ void CameraFollow::Move(float _timeMultiplier) {
 }
 
 void CameraFollow::LookAtPlayer() {
+    if (!Require(*this, lookTarget, "lookTarget")) return;
     CameraTarget* target = lookTarget.get();
-    if (!target) return;
     Transform& t = transform();
     const Vec3 L = target->transform().position();
     const Vec3 C = t.position();

@@ -4,16 +4,17 @@
 #include "camera/CameraTarget.h"
 #include "engine/render/Camera.h"
 #include "engine/run/World.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
-#include "game/Level.h"
+#include "player/PlayerLevel.h"
 #include "tower/Tower.h"
 
 namespace zel {
 namespace {
 
 GameObject* FinishObject() {
-    Tower* tower = Level::CurrentTower();
+    Tower* tower = PlayerLevel::Get().CurrentTower();
     return tower ? tower->finishGO.get() : nullptr;
 }
 
@@ -40,9 +41,10 @@ void CameraParent::Initialize() {
 }
 
 void CameraParent::WinSequence() {
+    if (!Require(*this, myCamera, "myCamera")) return;
     Camera* cam = myCamera.get();
     GameObject* finish = FinishObject();
-    if (!cam || !finish) return;
+    if (!finish) return;
     auto& tweens = world().Module<Tweens>();
     Transform& t = cam->transform();
     winPos = tweens.MoveTo(t, finish->transform().position() + winPosOffset, winDuration);
@@ -52,8 +54,8 @@ void CameraParent::WinSequence() {
 }
 
 void CameraParent::LoseSequence() {
+    if (!Require(*this, myCamera, "myCamera")) return;
     Camera* cam = myCamera.get();
-    if (!cam) return;
     auto& tweens = world().Module<Tweens>();
     Transform& t = cam->transform();
     losePos = tweens.MoveTo(t, losePosOffset, loseDuration);

@@ -5,8 +5,8 @@
 
 #include "engine/run/World.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
 #include "player/Player.h"
+#include "player/PlayerLevel.h"
 
 namespace zel {
 
@@ -23,7 +23,7 @@ Vec2 CameraShake::Offset(float t) const {
 }
 
 void CameraShake::Update() {
-    Player* p = Level::CurrentPlayer();
+    Player* p = PlayerLevel::Get().CurrentPlayer();
     if (p != player_.get()) {
         player_ = p;
         wasStunned_ = p && p->isFalling;

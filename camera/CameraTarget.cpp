@@ -5,20 +5,22 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/run/World.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
 #include "player/Player.h"
+#include "player/PlayerLevel.h"
 
 namespace zel {
 
 void CameraTarget::Update() {
-    if (player == nullptr) player = Level::CurrentPlayer();
+    if (player == nullptr) player = PlayerLevel::Get().CurrentPlayer();
     if (player != nullptr) Move();
 }
 
 void CameraTarget::Move() {
-    Rigidbody* body = player ? player->rb.get() : nullptr;
-    if (!body) return;
+    Player* p = player.get();
+    if (!p || !Require(*p, p->rb, "rb")) return;
+    Rigidbody* body = p->rb.get();
     const float vy = body->velocity().y;
     const float y = body->transform().position().y;
     // No lower limit: the faster the fall, the further down the camera looks.

@@ -9,9 +9,12 @@
 #include "game/GameSceneCheck.h"
 #include "game/LevelInfoUI.h"
 #include "game/LevelThemes.h"
+#include "game/M_Audio.h"
+#include "game/M_Game.h"
 #include "game/M_Level.h"
 #include "game/M_Prefabs.h"
 #include "player/Player.h"
+#include "player/PlayerLevel.h"
 #include "tower/Tower.h"
 
 namespace zel {
@@ -37,6 +40,44 @@ Player* Level::CurrentPlayer() {
 Tower* Level::CurrentTower() {
     Level* l = Current();
     return l ? l->currentTower.get() : nullptr;
+}
+
+namespace {
+
+// Stateless: every answer reads the current world's level and managers when it is asked.
+class GameLevelLookups final : public PlayerLevel {
+public:
+    Tower* CurrentTower() const override { return Level::CurrentTower(); }
+    void TowerBuilt(Tower& tower) const override {
+        if (Level* level = Level::Current()) level->currentTower = &tower;
+    }
+    Player* CurrentPlayer() const override { return Level::CurrentPlayer(); }
+    void PlayerBuilt(Player& player) const override {
+        if (Level* level = Level::Current()) level->currentPlayer = &player;
+    }
+    void PlayerFinished() const override {
+        if (M_Game* game = M_Game::I()) game->GameComplete();
+    }
+    void PlayerFailed() const override {
+        if (M_Game* game = M_Game::I()) game->GameFail();
+    }
+    void PlayLanding(int comboCount) const override {
+        if (M_Audio* audio = M_Audio::Find()) audio->PlayLanding(comboCount);
+    }
+    void PlayTakeOff() const override {
+        if (M_Audio* audio = M_Audio::Find()) audio->PlayTakeOff();
+    }
+    void PlayStun() const override {
+        if (M_Audio* audio = M_Audio::Find()) audio->PlayStun();
+    }
+};
+
+const GameLevelLookups kLookups;
+
+}  // namespace
+
+const PlayerLevel& Level::Lookups() {
+    return kLookups;
 }
 
 int Level::TowerIndex(int levelNumber, int templateCount) {
@@ -79,7 +120,7 @@ void Level::BuildLevel() {
     if (currentCamera == nullptr)
         currentCamera = gameObject().scene().FindObjectOfType<CameraParent>();
     Player* player = ml->currentLevel ? ml->currentLevel->currentPlayer.get() : nullptr;
-    if (LevelInfoUI* info = player ? player->levelInfoUI.get() : nullptr)
+    if (auto* info = player ? dynamic_cast<LevelInfoUI*>(player->levelInfoUI.get()) : nullptr)
         if (Label* combo = info->comboText.get()) combo->SetEnabled(true);
 }
 
@@ -87,7 +128,7 @@ void Level::RestartLevel() {
     M_Level* ml = M_Level::I();
     Level* current = ml && ml->currentLevel ? ml->currentLevel.get() : this;
     Player* player = current->currentPlayer.get();
-    if (LevelInfoUI* info = player ? player->levelInfoUI.get() : nullptr)
+    if (auto* info = player ? dynamic_cast<LevelInfoUI*>(player->levelInfoUI.get()) : nullptr)
         if (Label* combo = info->comboText.get()) combo->SetText("");
     Scene& scene = gameObject().scene();
     if (Player* p = currentPlayer.get()) scene.Destroy(&p->gameObject());

@@ -6,9 +6,10 @@
 
 namespace zel {
 
-class Player;
-class Tower;
 class CameraParent;
+class Player;
+class PlayerLevel;
+class Tower;
 
 class Level : public Component {
 public:
@@ -29,6 +30,9 @@ public:
     static Level* Current();
     static Player* CurrentPlayer();
     static Tower* CurrentTower();
+    // The same look-ups, and the game's answers to the player, for the rooms under the game
+    // (the tower, the player, the camera rig), which know nothing of the game.
+    static const PlayerLevel& Lookups();
 
     // The tower template a stored level number selects: past the last template the list
     // starts again from the first; a negative number (only an edited file holds one) is 0.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/run/World.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Label.h"
@@ -24,7 +25,7 @@ void LevelInfoUI::UpdateComboText(int _comboCount) {
         if (label) label->SetScale(Vec3{1.0f});
     }
     currentComboCount = _comboCount;
-    if (!label) return;
+    if (!Require(*this, comboText, "comboText")) return;
     Tweens& tweens = world().Module<Tweens>();
     if (_comboCount != 0) {
         label->SetText("x" + std::to_string(_comboCount));

@@ -2,15 +2,15 @@
 // next count of 1 brings it back at full size.
 #pragma once
 
-#include "engine/scene/Component.h"
 #include "engine/tween/AnimationCurve.h"
 #include "engine/tween/TweenHandle.h"
+#include "player/ComboDisplay.h"
 
 namespace zel {
 
 class Label;
 
-class LevelInfoUI : public Component {
+class LevelInfoUI : public ComboDisplay {
 public:
     static void Describe(TypeBuilder<LevelInfoUI>& r);
     Ref<Label> comboText;
@@ -21,9 +21,9 @@ public:
     float tweenDuration = 0.4f;
     TweenHandle zeroScaleTween;
 
-    void StartComboText();
-    void UpdateComboText(int _comboCount);
-    void EndComboText();
+    void StartComboText() override;
+    void UpdateComboText(int _comboCount) override;
+    void EndComboText() override;
 };
 
 }  // namespace zel

@@ -10,6 +10,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/run/Random.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/Transform.h"
 
 namespace zel {
@@ -29,8 +30,8 @@ void M_Audio::SetIsActive(bool value) {
 }
 
 void M_Audio::UIRefresh() {
+    if (!Require(*this, AudioButtonTransform, "AudioButtonTransform")) return;
     GameObject* button = AudioButtonTransform.get();
-    if (!button) return;
     const auto& children = button->transform().children();
     bool on = IsActive();
     if (children.size() > 0) children[0]->gameObject().SetActive(on);

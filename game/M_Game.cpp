@@ -22,6 +22,8 @@
 
 namespace zel {
 
+using namespace menu_screen;
+
 void M_Game::Created() {
     Application::SetTargetFrameRate(60);
 }
@@ -31,14 +33,15 @@ void M_Game::Start() {
 }
 
 void M_Game::GoToMainMenu() {
-    if (M_Menu* menu = M_Menu::I()) menu->ChooseScene(0, 4, 5, 6, -1);
+    if (M_Menu* menu = M_Menu::I())
+        menu->ChooseScene(kMainMenu, kGold, kMenuExtras, kLevelBadge, kNone);
 }
 
 void M_Game::GameStart() {
     M_Level* ml = M_Level::I();
     Level* level = ml ? ml->currentLevel.get() : nullptr;
     if (!level) return;
-    if (M_Menu* menu = M_Menu::I()) menu->ChooseScene(1, 6, -1, -1, -1);
+    if (M_Menu* menu = M_Menu::I()) menu->ChooseScene(kInGame, kLevelBadge, kNone, kNone, kNone);
     if (Player* p = level->currentPlayer.get()) p->StartMoving();
     Services::publisherAnalytics().GameStarted(std::to_string(ml->LevelNumber()));
 }
@@ -48,7 +51,7 @@ void M_Game::HandClose() {
 }
 
 void M_Game::GameComplete() {
-    if (M_Menu* menu = M_Menu::I()) menu->ChooseScene(2, 4, 6, -1, -1);
+    if (M_Menu* menu = M_Menu::I()) menu->ChooseScene(kWon, kGold, kLevelBadge, kNone, kNone);
     M_Level* ml = M_Level::I();
     Level* level = ml ? ml->currentLevel.get() : nullptr;
     if (level) {
@@ -67,7 +70,7 @@ void M_Game::GameComplete() {
 }
 
 void M_Game::GameFail() {
-    if (M_Menu* menu = M_Menu::I()) menu->ChooseScene(3, 4, 6, -1, -1);
+    if (M_Menu* menu = M_Menu::I()) menu->ChooseScene(kLost, kGold, kLevelBadge, kNone, kNone);
     if (Level* level = Level::Current()) {
         if (Player* p = level->currentPlayer.get()) p->EndGame();
         if (CameraParent* c = level->currentCamera.get()) c->LoseSequence();

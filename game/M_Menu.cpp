@@ -5,14 +5,17 @@
 
 #include "engine/platform/Application.h"
 #include "engine/scene/ProjectSettings.h"
+#include "engine/scene/SetupCheck.h"
 #include "game/Toast.h"
 
 namespace zel {
 
+using menu_screen::kNone;
+
 void M_Menu::SetActive(int ii, bool isActive, float aniTime) {
     if (ii < 0 || ii >= static_cast<int>(Scenes_00.size())) return;
+    if (!Require(*this, Scenes_00[static_cast<size_t>(ii)], "Scenes_00", ii)) return;
     GameObject* screen = Scenes_00[static_cast<size_t>(ii)].get();
-    if (!screen) return;
     if (isActive)
         screen->SetActive(true);
     else if (aniTime != 0.0f)
@@ -33,9 +36,9 @@ void M_Menu::ChooseScene(int ssn0, int ssn1, int ssn2, int ssn3, int ssn4) {
     }
     for (int k = 0; k < 5; ++k) {
         int s = slots[static_cast<size_t>(k)];
-        if (s == -1 || s < 0 || s >= static_cast<int>(Scenes_00.size())) continue;
+        if (s == kNone || s < 0 || s >= static_cast<int>(Scenes_00.size())) continue;
+        if (!Require(*this, Scenes_00[static_cast<size_t>(s)], "Scenes_00", s)) continue;
         GameObject* screen = Scenes_00[static_cast<size_t>(s)].get();
-        if (!screen) continue;
         // Later siblings draw on top: slot 0 at the back, the last slot in front.
         screen->transform().SetSiblingIndex(k);
         if (!screen->activeSelf()) SetActive(s, true, animationTime);
@@ -48,9 +51,9 @@ int UsedRun() {
     const std::array<int, 5> s{M_Menu::SelectedSN00, M_Menu::SelectedSN01, M_Menu::SelectedSN02,
                                M_Menu::SelectedSN03, M_Menu::SelectedSN04};
     int n = 0;
-    while (n < 5 && s[static_cast<size_t>(n)] != -1) ++n;
+    while (n < 5 && s[static_cast<size_t>(n)] != kNone) ++n;
     for (int k = n; k < 5; ++k)
-        if (s[static_cast<size_t>(k)] != -1) return -1;
+        if (s[static_cast<size_t>(k)] != kNone) return -1;
     return n;
 }
 }  // namespace
@@ -58,13 +61,13 @@ int UsedRun() {
 void M_Menu::ChooseSceneMultiple(int ssn) {
     switch (UsedRun()) {
         case 1:
-            ChooseScene(SelectedSN00, ssn, -1, -1, -1);
+            ChooseScene(SelectedSN00, ssn, kNone, kNone, kNone);
             break;
         case 2:
-            ChooseScene(SelectedSN00, SelectedSN01, ssn, -1, -1);
+            ChooseScene(SelectedSN00, SelectedSN01, ssn, kNone, kNone);
             break;
         case 3:
-            ChooseScene(SelectedSN00, SelectedSN01, SelectedSN02, ssn, -1);
+            ChooseScene(SelectedSN00, SelectedSN01, SelectedSN02, ssn, kNone);
             break;
         case 4:
             ChooseScene(SelectedSN00, SelectedSN01, SelectedSN02, SelectedSN03, ssn);
@@ -77,16 +80,16 @@ void M_Menu::ChooseSceneMultiple(int ssn) {
 void M_Menu::GoToBackScene() {
     switch (UsedRun()) {
         case 2:
-            ChooseScene(SelectedSN00, -1, -1, -1, -1);
+            ChooseScene(SelectedSN00, kNone, kNone, kNone, kNone);
             break;
         case 3:
-            ChooseScene(SelectedSN00, SelectedSN01, -1, -1, -1);
+            ChooseScene(SelectedSN00, SelectedSN01, kNone, kNone, kNone);
             break;
         case 4:
-            ChooseScene(SelectedSN00, SelectedSN01, SelectedSN02, -1, -1);
+            ChooseScene(SelectedSN00, SelectedSN01, SelectedSN02, kNone, kNone);
             break;
         case 5:
-            ChooseScene(SelectedSN00, SelectedSN01, SelectedSN02, SelectedSN03, -1);
+            ChooseScene(SelectedSN00, SelectedSN01, SelectedSN02, SelectedSN03, kNone);
             break;
         default:
             break;

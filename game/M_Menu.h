@@ -11,6 +11,18 @@ namespace zel {
 
 class Toast;
 
+// The screen table's numbers (positions in M_Menu::Scenes_00) the game chooses from.
+namespace menu_screen {
+inline constexpr int kNone = -1;  // an empty slot
+inline constexpr int kMainMenu = 0;
+inline constexpr int kInGame = 1;
+inline constexpr int kWon = 2;
+inline constexpr int kLost = 3;
+inline constexpr int kGold = 4;        // the gold counter
+inline constexpr int kMenuExtras = 5;  // the settings button and panel
+inline constexpr int kLevelBadge = 6;  // in front in every phase
+}  // namespace menu_screen
+
 class M_Menu : public Manager<M_Menu, ManagerStore::LookupOnly> {
 public:
     static void Describe(TypeBuilder<M_Menu>& r);

@@ -10,6 +10,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/Template.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
@@ -114,11 +115,11 @@ void M_Shop::Dress(Player& player) const {
 
 void M_Shop::OpenShop() {
     RefreshTiles();
-    if (GameObject* p = panel.get()) p->SetActive(true);
+    if (Require(*this, panel, "panel")) panel->SetActive(true);
 }
 
 void M_Shop::CloseShop() {
-    if (GameObject* p = panel.get()) p->SetActive(false);
+    if (Require(*this, panel, "panel")) panel->SetActive(false);
 }
 
 void M_Shop::Start() {
@@ -137,7 +138,7 @@ void M_Shop::Update() {
     GameObject* open = panel.get();
     if (open && open->activeSelf()) {
         const Input& input = world().Module<Input>();
-        if (input.GetKeyDown(SDLK_ESCAPE) || input.GetKeyDown(SDLK_AC_BACK)) CloseShop();
+        if (input.GetKeyDown(key::kEscape) || input.GetKeyDown(key::kBack)) CloseShop();
     }
     // A new character (a level built or restarted) is dressed before it is first drawn.
     Player* p = Level::CurrentPlayer();
@@ -148,15 +149,17 @@ void M_Shop::Update() {
 }
 
 void M_Shop::BuildTiles() {
-    if (!tileTemplate) return;
+    if (items.empty() || !Require(*this, tileTemplate, "tileTemplate")) return;
     int perKind[2] = {0, 0};
     int countOf[2] = {0, 0};
     for (const ShopItem& item : items) ++countOf[item.kind == ShopKind::Look ? 0 : 1];
     for (size_t i = 0; i < items.size(); ++i) {
         const ShopItem& item = items[i];
         const int k = item.kind == ShopKind::Look ? 0 : 1;
-        Transform* grid = k == 0 ? lookGrid.get() : trailGrid.get();
-        GameObject* tile = grid ? Instantiate(world(), *tileTemplate, grid) : nullptr;
+        const Ref<Transform>& grid = k == 0 ? lookGrid : trailGrid;
+        GameObject* tile = Require(*this, grid, k == 0 ? "lookGrid" : "trailGrid")
+                               ? Instantiate(world(), *tileTemplate, grid.get())
+                               : nullptr;
         tiles_.emplace_back(tile);
         if (!tile) continue;
         tile->name = "Tile_" + item.id;

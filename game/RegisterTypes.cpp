@@ -23,6 +23,7 @@
 #include "game/ScreenIntro.h"
 #include "game/Toast.h"
 #include "game/TutorialHand.h"
+#include "player/PlayerLevel.h"
 
 namespace zel {
 
@@ -50,6 +51,8 @@ void RegisterGameTypes() {
     r.Add<ScreenIntro>("ScreenIntro");
     r.Add<Toast>("Toast");
     r.Add<TutorialHand>("TutorialHand");
+    // The rooms under the game find the running level through the game.
+    PlayerLevel::Provide(Level::Lookups());
 }
 
 }  // namespace zel

@@ -2,13 +2,13 @@
 #include "player/CharAnimated.h"
 
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
 #include "player/Player.h"
+#include "player/PlayerLevel.h"
 
 namespace zel {
 
 void CharAnimated::TriggerPlayerJump() {
-    if (Player* p = Level::CurrentPlayer()) p->StartJumpIE();
+    if (Player* p = PlayerLevel::Get().CurrentPlayer()) p->StartJumpIE();
 }
 
 ZEL_COMPONENT(CharAnimated) {

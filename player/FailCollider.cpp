@@ -4,9 +4,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
-#include "game/M_Game.h"
 #include "player/Player.h"
+#include "player/PlayerLevel.h"
 
 namespace zel {
 
@@ -14,7 +13,7 @@ void FailCollider::OnTriggerEnter(Collider& other) {
     Player* p = other.gameObject().GetComponentInParent<Player>();
     if (!p || !p->isMove) return;
     if (!p->isRagdoll) p->TransitionToRagdoll(0.0f, true);
-    if (M_Game* game = M_Game::I()) game->GameFail();
+    PlayerLevel::Get().PlayerFailed();
 }
 
 ZEL_COMPONENT(FailCollider) {}

@@ -2,14 +2,14 @@
 // landing and loads the trampoline's spring.
 #pragma once
 
-#include "engine/scene/Component.h"
+#include "tower/TowerTrigger.h"
 
 namespace zel {
 
 class Trampoline;
 class TrampolineMesh;
 
-class JumpCollider : public Component {
+class JumpCollider : public TowerTrigger {
 public:
     static void Describe(TypeBuilder<JumpCollider>& r);
     Ref<Trampoline> trampoline;

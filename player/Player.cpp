@@ -10,10 +10,10 @@
 #include "engine/run/Random.h"
 #include "engine/run/World.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
-#include "game/M_Audio.h"
 #include "player/BodyPartProperties.h"
+#include "player/PlayerLevel.h"
 #include "tower/Tower.h"
 #include "tower/TowerObject.h"
 #include "tower/Trampoline.h"
@@ -25,8 +25,12 @@ void Player::OnCreate() {
     FindLevelInfoUI();
 }
 
+Trampoline* Player::CurrentTrampoline() const {
+    return currentTrampoline.get();
+}
+
 void Player::FindLevelInfoUI() {
-    levelInfoUI = gameObject().scene().FindObjectOfType<LevelInfoUI>();
+    levelInfoUI = gameObject().scene().FindObjectOfType<ComboDisplay>();
 }
 
 void Player::Start() {
@@ -34,8 +38,9 @@ void Player::Start() {
 }
 
 void Player::Initialize() {
-    if (Level* level = Level::Current()) level->currentPlayer = this;
-    Tower* current = Level::CurrentTower();
+    const PlayerLevel& level = PlayerLevel::Get();
+    level.PlayerBuilt(*this);
+    Tower* current = level.CurrentTower();
     if (current && !current->trampolines.empty()) {
         Trampoline* first = current->trampolines.front().get();
         if (first && first->playerPos)
@@ -85,7 +90,7 @@ void Player::Update() {
 }
 
 void Player::PlayerFallAnimationTransition() {
-    if (!rb || rb->velocity().y >= 0 || isRagdoll || !canFall) return;
+    if (!Require(*this, rb, "rb") || rb->velocity().y >= 0 || isRagdoll || !canFall) return;
     canFall = false;
     if (animator) {
         animator->SetInteger("randGoDown", Random::Range(0, 3));
@@ -94,7 +99,7 @@ void Player::PlayerFallAnimationTransition() {
 }
 
 void Player::ManipulateGravity() {
-    if (isFalling || !rb) return;
+    if (isFalling || !Require(*this, rb, "rb")) return;
     Vec3 v = rb->velocity();
     if (v.y >= 0) return;
     // Added in the frame loop with the frame time, so a descent feels heavier than the rise.
@@ -116,7 +121,8 @@ void Player::InitializeJump(Trampoline* _trampoline) {
     isJumping = true;
     previousTrampoline = currentTrampoline;
     currentTrampoline = _trampoline;
-    if (Tower* current = Level::CurrentTower()) current->AdjustRotationToCenterPlayer(0.4f);
+    if (Tower* current = PlayerLevel::Get().CurrentTower())
+        current->AdjustRotationToCenterPlayer(kCentringTurnTime);
     if (animator) {
         animator->SetInteger("randGoUp", Random::Range(0, 1));
         animator->SetTrigger("Jump");
@@ -126,7 +132,7 @@ void Player::InitializeJump(Trampoline* _trampoline) {
         t->Visit(false);
     }
     // After the visit, so the bounce sounds at the combo it has just built.
-    if (M_Audio* audio = M_Audio::Find()) audio->PlayLanding(jumpComboCount);
+    PlayerLevel::Get().PlayLanding(jumpComboCount);
 }
 
 void Player::StartJumpIE() {
@@ -134,7 +140,7 @@ void Player::StartJumpIE() {
 }
 
 Routine Player::JumpIE() {
-    if (isRagdoll) co_await WaitForSeconds(0.35f);
+    if (isRagdoll) co_await WaitForSeconds(kRagdollLaunchDelay);
     if (isRagdoll) {
         float h = rb ? rb->velocity().y : 0.0f;
         // Each part keeps its vertical speed relative to the hip; the hip leaves at exactly the
@@ -145,14 +151,13 @@ Routine Player::JumpIE() {
         rb->SetVelocity(math::kUp * currentJumpVelocity);
     }
     // The trails show from a combo of 3; the take-off whooshes with them.
-    if (jumpComboCount > 2)
-        if (M_Audio* audio = M_Audio::Find()) audio->PlayTakeOff();
+    if (jumpComboCount > 2) PlayerLevel::Get().PlayTakeOff();
     if (Trampoline* t = currentTrampoline.get(); t && t->trampolineMesh) {
         // A ragdoll's spring stays solid until its pose blend ends.
         if (!isRagdoll) t->trampolineMesh->ToggleSpringColliderLayer(false);
         t->trampolineMesh->PushSpringColliderUp();
     }
-    co_await WaitForSeconds(0.1f);
+    co_await WaitForSeconds(kTakeOffTime);
     canFall = true;
     isJumping = false;
     if (isRagdoll) TransitionToAnimation();
@@ -192,7 +197,7 @@ Routine Player::InitializeStunIE(float _stunDuration, bool _velToZero, TowerObje
     }
     isFalling = true;
     float dx = 0;
-    Tower* current = Level::CurrentTower();
+    Tower* current = PlayerLevel::Get().CurrentTower();
     if (TowerObject* obj = towerObject.get()) {
         if (Trampoline* t = obj->trampoline.get()) {
             t->Visit(true);
@@ -206,13 +211,12 @@ Routine Player::InitializeStunIE(float _stunDuration, bool _velToZero, TowerObje
     if (_velToZero && rb) rb->SetVelocity(Vec3(0.0f));
     TransitionToRagdoll(dx >= 0 ? 1.0f : -1.0f, true);
     if (stunParticle) stunParticle->Play();
-    if (M_Audio* audio = M_Audio::Find()) audio->PlayStun();
+    PlayerLevel::Get().PlayStun();
     Invoke("SetIsFallingFalse", _stunDuration);
 }
 
 ZEL_COMPONENT(Player) {
     r.Field("rb", &Player::rb);
-    r.Field("jumpParticle", &Player::jumpParticle);
     r.Field("stunParticle", &Player::stunParticle);
     r.Field("animator", &Player::animator);
     r.Field("charAnimation", &Player::charAnimation);
@@ -220,6 +224,8 @@ ZEL_COMPONENT(Player) {
     r.Field("animHip", &Player::animHip);
     r.Field("ragdollHip", &Player::ragdollHip);
     r.Field("trails", &Player::trails);
+    // The take-off dust is the trampoline's own.
+    r.Ignored("jumpParticle");
     r.Method("StartMoving", &Player::StartMoving);
     r.Method("StartJumpIE", &Player::StartJumpIE);
     r.Method("SetIsFallingFalse", &Player::SetIsFallingFalse);

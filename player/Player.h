@@ -12,20 +12,20 @@
 #include "engine/run/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "game/LevelInfoUI.h"
+#include "player/ComboDisplay.h"
+#include "tower/TowerRider.h"
 
 namespace zel {
 
 class Trampoline;
 class TowerObject;
 
-class Player : public Component {
+class Player : public TowerRider {
 public:
     static void Describe(TypeBuilder<Player>& r);
     // The body that carries the character now: the root's own while animated, the ragdoll
     // hip's while a ragdoll. Others read position and velocity through it.
     Ref<Rigidbody> rb;
-    Ref<ParticleSystem> jumpParticle;
     Ref<ParticleSystem> stunParticle;
     Ref<Animator> animator;
     Ref<GameObject> charAnimation;
@@ -42,7 +42,6 @@ public:
     bool isRagdoll = false;  // the ragdoll body is active
     bool isJumping = false;  // from a landing to the end of its jump routine
     bool isFalling = false;  // stunned
-    bool canOverridePos = false;
     // Take-off speed of the next jump: base + increment x combo.
     float currentJumpVelocity = 0;
     int jumpComboCount = 0;  // the last combo count received
@@ -53,7 +52,7 @@ public:
     // Where `rb` stood at the end of the last frame; kept only while the level runs.
     Vec3 previousPosition{0.0f};
     float sideHorValue = 0;
-    Ref<LevelInfoUI> levelInfoUI;
+    Ref<ComboDisplay> levelInfoUI;
     // Ragdoll hip position saved on the way back to animation; non-zero = a blend is pending.
     Vec3 storedHipPos{0.0f};
     bool blendPoses = false;
@@ -63,6 +62,12 @@ public:
     float defaultHipHeight = 0;  // animated hip above the root, measured before the first frame
     bool isDead = false;         // the level has ended for this character; never reset
 
+    // Fixed durations, in seconds of game time.
+    static constexpr float kCentringTurnTime = 0.4f;     // the tower's turn onto a landing
+    static constexpr float kRagdollLaunchDelay = 0.35f;  // a ragdoll rests on the spring first
+    static constexpr float kTakeOffTime = 0.1f;          // the kick to the end of the jump
+    static constexpr float kPoseBlendTime = 0.5f;        // the ragdoll's pose into the animation
+
     // Read access to the fixed tuning values (tests, the camera rig).
     float InitialHeight() const { return initialHeight; }
     float BaseJumpVelocity() const { return baseJumpVelocity; }
@@ -71,8 +76,8 @@ public:
 
     void StartMoving();
     void InitializeJump(Trampoline* _trampoline);
-    void StartJumpIE();
-    void UpdateJumpComboCount(int _comboCount);
+    void StartJumpIE() override;
+    void UpdateJumpComboCount(int _comboCount) override;
     void SetTrailActivation(bool _isActive);
     void EndGame();
     float GetJumpVelocity() const { return currentJumpVelocity; }
@@ -85,6 +90,13 @@ public:
     void BlendThePose();
     // -1 stands for the current `blendAmount`.
     void OverrideAnimationForBlendPos(float _blendAmount);
+
+    bool IsMoving() const override { return isMove; }
+    bool IsJumping() const override { return isJumping; }
+    bool IsFalling() const override { return isFalling; }
+    bool IsRagdoll() const override { return isRagdoll; }
+    Trampoline* CurrentTrampoline() const override;
+    Rigidbody* Body() const override { return rb.get(); }
 
     void OnCreate() override;
     void Start() override;

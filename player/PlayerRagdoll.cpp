@@ -7,7 +7,6 @@
 #include "engine/run/Random.h"
 #include "engine/run/World.h"
 #include "engine/tween/Tweens.h"
-#include "game/Level.h"
 #include "player/BodyPartProperties.h"
 #include "player/Player.h"
 #include "tower/Trampoline.h"
@@ -100,7 +99,8 @@ void Player::BlendThePose() {
     world()
         .Module<Tweens>()
         .FloatTo(
-            *this, [this] { return blendAmount; }, [this](float a) { blendAmount = a; }, 0.0f, 0.5f)
+            *this, [this] { return blendAmount; }, [this](float a) { blendAmount = a; }, 0.0f,
+            kPoseBlendTime)
         .SetEase(Ease::OutQuad)
         .OnComplete([this] {
             blendAmount = 1.0f;

@@ -3,15 +3,15 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
 #include "player/BodyPartProperties.h"
 #include "player/Player.h"
+#include "player/PlayerLevel.h"
 #include "tower/TowerObject.h"
 
 namespace zel {
 
 void StunCollider::OnTriggerEnter(Collider& other) {
-    player = Level::CurrentPlayer();
+    player = PlayerLevel::Get().CurrentPlayer();
     Player* p = player.get();
     if (!p || p->isJumping || p->isFalling) return;
     HeadCollision(other.gameObject(), true);

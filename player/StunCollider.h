@@ -2,15 +2,15 @@
 // stuns the character: combo cleared, tower jolted, ragdoll thrown.
 #pragma once
 
-#include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "tower/TowerTrigger.h"
 
 namespace zel {
 
 class Player;
 class TowerObject;
 
-class StunCollider : public Component {
+class StunCollider : public TowerTrigger {
 public:
     static void Describe(TypeBuilder<StunCollider>& r);
     Ref<TowerObject> towerObject;

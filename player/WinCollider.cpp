@@ -5,11 +5,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/run/World.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
-#include "game/Level.h"
-#include "game/M_Game.h"
 #include "player/Player.h"
+#include "player/PlayerLevel.h"
 
 namespace zel {
 
@@ -30,13 +30,13 @@ void WinCollider::EndLevel(Player& _player) {
     Transform& root = _player.transform();
     Tweens& tweens = world().Module<Tweens>();
     // Two additive moves at the physics step: the glide to the end point and the hop on top.
-    if (GameObject* end = endPoint.get())
-        tweens.MoveBy(root, end->transform().position() - root.position(), 1.0f)
+    if (Require(*this, endPoint, "endPoint"))
+        tweens.MoveBy(root, endPoint->transform().position() - root.position(), 1.0f)
             .SetEase(Ease::OutQuad)
             .SetUpdate(TweenUpdate::FixedStep);
     tweens.MoveBy(root, math::kUp, 1.0f).SetEase(easeCurve).SetUpdate(TweenUpdate::FixedStep);
     if (_player.animator) _player.animator->SetTrigger("victory");
-    if (M_Game* game = M_Game::I()) game->GameComplete();
+    PlayerLevel::Get().PlayerFinished();
 }
 
 ZEL_COMPONENT(WinCollider) {

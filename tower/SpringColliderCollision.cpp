@@ -5,8 +5,8 @@
 #include "engine/physics/Collision.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
-#include "player/Player.h"
+#include "tower/TowerLevel.h"
+#include "tower/TowerRider.h"
 
 namespace zel {
 
@@ -14,12 +14,12 @@ void SpringColliderCollision::OnCollisionEnter(Collision& collision) {
     if (!isActive) return;
     GameObject* other = collision.collider ? &collision.collider->gameObject() : nullptr;
     if (!other || !other->CompareTag("Player")) return;
-    Player* p = Level::CurrentPlayer();
-    if (!p || !p->isRagdoll || !p->isJumping) return;
+    TowerRider* p = TowerLevel::Get().CurrentRider();
+    if (!p || !p->IsRagdoll() || !p->IsJumping()) return;
     StartTakeOff(*p);
 }
 
-void SpringColliderCollision::StartTakeOff(Player& p) {
+void SpringColliderCollision::StartTakeOff(TowerRider& p) {
     p.StartJumpIE();
     awaiting_ = false;
     // A lock already running (a take-off at the deadline) ends on its own toggle.
@@ -36,8 +36,8 @@ void SpringColliderCollision::AwaitRagdollTakeOff() {
 Routine SpringColliderCollision::TakeOffDeadline(int landing) {
     co_await WaitForSeconds(kTakeOffDeadline);
     if (landing != landing_ || !awaiting_) co_return;
-    Player* p = Level::CurrentPlayer();
-    if (p && p->isRagdoll && p->isJumping) StartTakeOff(*p);
+    TowerRider* p = TowerLevel::Get().CurrentRider();
+    if (p && p->IsRagdoll() && p->IsJumping()) StartTakeOff(*p);
 }
 
 ZEL_COMPONENT(SpringColliderCollision) {

@@ -9,7 +9,7 @@
 
 namespace zel {
 
-class Player;
+class TowerRider;
 
 class SpringColliderCollision : public Component {
 public:
@@ -27,7 +27,7 @@ public:
     void AwaitRagdollTakeOff();
 
 private:
-    void StartTakeOff(Player& p);
+    void StartTakeOff(TowerRider& p);
     Routine TakeOffDeadline(int landing);
 
     int landing_ = 0;        // limp landings awaited here; a deadline acts only on its own

@@ -9,12 +9,13 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Screen.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/Template.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
-#include "game/Level.h"
-#include "player/Player.h"
 #include "tower/Obstacle.h"
+#include "tower/TowerLevel.h"
+#include "tower/TowerRider.h"
 #include "tower/Trampoline.h"
 
 namespace zel {
@@ -22,10 +23,6 @@ namespace zel {
 namespace {
 
 constexpr Quat kIdentity{1, 0, 0, 0};
-// Drags are measured in pixels of a screen this wide, so a swipe across the screen turns the
-// tower as far on every phone.
-constexpr float kReferenceWidth = 1920.0f;
-constexpr float kDragDegreesPerPixel = 5.0f;  // per reference pixel and second of frame time
 constexpr float kShakeDegrees = 20.0f;
 
 float Yaw(const Quat& q) {
@@ -77,7 +74,7 @@ void Tower::OnCreate() {
 }
 
 void Tower::Initialize() {
-    if (Level* level = Level::Current()) level->currentTower = this;
+    TowerLevel::Get().TowerBuilt(*this);
     if (LEVEL_DESIGN) {
         LEVELDESIGNTrampolines();
         LEVELDESIGNObstacles();
@@ -90,14 +87,14 @@ void Tower::Initialize() {
 }
 
 void Tower::LEVELDESIGNTrampolines() {
-    if (!trampolinesLDP) return;
+    if (!Require(*this, trampolinesLDP, "trampolinesLDP")) return;
     std::vector<Trampoline*> found;
     trampolinesLDP->GetComponentsInChildren(found);
     for (Trampoline* t : found) trampolines.push_back(t);
 }
 
 void Tower::LEVELDESIGNObstacles() {
-    if (!obstaclesLDP) return;
+    if (!Require(*this, obstaclesLDP, "obstaclesLDP")) return;
     std::vector<Obstacle*> found;
     obstaclesLDP->GetComponentsInChildren(found);
     for (Obstacle* o : found) obstacles.push_back(o);
@@ -125,7 +122,7 @@ void Tower::InstantiateFinish() {
 }
 
 void Tower::GetPlayerReference() {
-    player = Level::CurrentPlayer();
+    player = TowerLevel::Get().CurrentRider();
 }
 
 void Tower::OnEnable() {
@@ -138,12 +135,11 @@ void Tower::OnDisable() {
 }
 
 void Tower::RotateByDrag(int fingerindex, Vec2 /*fingerpos*/, Vec2 delta) {
-    Player* p = player.get();
-    if (!p || p->isJumping || p->isFalling || fingerindex != 0 || isAdjusting) return;
+    TowerRider* p = player.get();
+    if (!p || p->IsJumping() || p->IsFalling() || fingerindex != 0 || isAdjusting) return;
     const int width = Screen::width();
     if (width <= 0) return;
-    float k = world().time.deltaTime * ((delta.x * kReferenceWidth) / static_cast<float>(width)) *
-              kDragDegreesPerPixel;
+    float k = DragTurn(delta.x, static_cast<float>(width), world().time.deltaTime);
     Quat r = math::Euler(0, -k, 0);
     targetRotation = transform().rotation() * r;
     inputRotationAdd = inputRotationAdd * r;
@@ -152,9 +148,9 @@ void Tower::RotateByDrag(int fingerindex, Vec2 /*fingerpos*/, Vec2 delta) {
 void Tower::Update() {
     targetRotation = transform().rotation();
     if (!player) GetPlayerReference();
-    Player* p = player.get();
+    TowerRider* p = player.get();
     if (!p) return;
-    if (!p->isMove || p->isJumping) return;
+    if (!p->IsMoving() || p->IsJumping()) return;
     TargetRotationByShake();
     targetRotation = targetRotation * (inputRotationAdd * tweenRotationAdd);
     transform().SetRotation(glm::normalize(targetRotation));
@@ -190,9 +186,9 @@ void Tower::AdjustRotationToCenterPlayer(float _adjustDuration) {
     // directly rather than as a general from-to rotation, which for opposite directions may
     // pick a tilting axis.
     float yaw = 0;
-    Player* p = player.get();
-    Trampoline* tr = p ? p->currentTrampoline.get() : nullptr;
-    Rigidbody* prb = p ? p->rb.get() : nullptr;
+    TowerRider* p = player.get();
+    Trampoline* tr = p ? p->CurrentTrampoline() : nullptr;
+    Rigidbody* prb = p ? p->Body() : nullptr;
     GameObject* b = tr ? tr->body.get() : nullptr;
     if (prb && b) {
         Vec3 t = transform().position();
@@ -228,7 +224,7 @@ void Tower::SetTrampolineColorsAndComboCount() {
         tr->SetColor(tr->isVisited ? 1 : 0);
     }
     if (!player) GetPlayerReference();
-    if (Player* p = player.get()) p->UpdateJumpComboCount(count);
+    if (TowerRider* p = player.get()) p->UpdateJumpComboCount(count);
 }
 
 bool FieldCodec<Tower::TowerObjectTransform>::Read(const Json& j, Tower::TowerObjectTransform& v,
@@ -253,16 +249,16 @@ ZEL_COMPONENT(Tower) {
     r.Field("LEVEL_DESIGN", &Tower::LEVEL_DESIGN);
     r.Field("body", &Tower::body);
     r.Field("rb", &Tower::rb);
-    r.Field("shakeEase", &Tower::shakeEase);
     r.Field("finishPrefab", &Tower::finishPrefab);
     r.Field("trampolinesParent", &Tower::trampolinesParent);
     r.Field("trampolinePrefab", &Tower::trampolinePrefab);
     r.Field("trampolineTransforms", &Tower::trampolineTransforms);
     r.Field("trampolinesLDP", &Tower::trampolinesLDP);
     r.Field("obstaclesLDP", &Tower::obstaclesLDP);
-    r.Field("obstaclesParent", &Tower::obstaclesParent);
     r.Field("obstaclePrefab", &Tower::obstaclePrefab);
     r.Field("obstacleTransforms", &Tower::obstacleTransforms);
+    // The shake runs on its own ease, and obstacles hang under trampolinesParent.
+    r.Ignored("shakeEase").Ignored("obstaclesParent");
     r.Method("ResetTrampolineVisits", &Tower::ResetTrampolineVisits);
     r.Method("SetTrampolineColorsAndComboCount", &Tower::SetTrampolineColorsAndComboCount);
 }

@@ -10,19 +10,31 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/GameObject.h"
-#include "engine/tween/AnimationCurve.h"
 
 namespace zel {
 
 class Obstacle;
-class Player;
 class Rigidbody;
 class Template;
+class TowerRider;
 class Trampoline;
 
 class Tower : public Component {
 public:
     static void Describe(TypeBuilder<Tower>& r);
+    // A drag is measured in pixels of a screen kDragReferenceWidth wide, so a swipe across the
+    // screen turns the tower as far on every phone: kDragDegreesPerPixel degrees per such pixel
+    // and second of frame time.
+    static constexpr float kDragReferenceWidth = 1920.0f;
+    static constexpr float kDragDegreesPerPixel = 5.0f;
+    // Degrees the tower turns back (its yaw falls) for a drag of `dx` pixels on a screen `width`
+    // pixels wide in a frame of `dt` seconds; DragForTurn is the drag that turns it `degrees`.
+    static float DragTurn(float dx, float width, float dt) {
+        return dt * ((dx * kDragReferenceWidth) / width) * kDragDegreesPerPixel;
+    }
+    static float DragForTurn(float degrees, float width, float dt) {
+        return degrees * width / (dt * kDragReferenceWidth * kDragDegreesPerPixel);
+    }
     // One placement on the tower: `height` along the parent's local up axis, `angle` the yaw
     // in degrees about it (positive turns +z towards +x).
     struct TowerObjectTransform {
@@ -33,7 +45,6 @@ public:
     bool LEVEL_DESIGN = false;
     Ref<GameObject> body;
     Ref<Rigidbody> rb;
-    AnimationCurve shakeEase;
     std::shared_ptr<Template> finishPrefab;
     Ref<GameObject> trampolinesParent;
     std::shared_ptr<Template> trampolinePrefab;
@@ -41,11 +52,10 @@ public:
     std::vector<Ref<Trampoline>> trampolines;
     Ref<GameObject> trampolinesLDP;
     Ref<GameObject> obstaclesLDP;
-    Ref<GameObject> obstaclesParent;
     std::shared_ptr<Template> obstaclePrefab;
     std::vector<TowerObjectTransform> obstacleTransforms;
     std::vector<Ref<Obstacle>> obstacles;
-    Ref<Player> player;
+    Ref<TowerRider> player;
     Quat targetRotation{1, 0, 0, 0};
     Quat inputRotationAdd{1, 0, 0, 0};
     Quat tweenRotationAdd{1, 0, 0, 0};

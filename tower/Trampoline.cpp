@@ -7,14 +7,14 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
 #include "tower/Tower.h"
+#include "tower/TowerLevel.h"
 #include "tower/TrampolineMesh.h"
 
 namespace zel {
 
 void Trampoline::Visit(bool _isStunned) {
-    Tower* tower = Level::CurrentTower();
+    Tower* tower = TowerLevel::Get().CurrentTower();
     if (!tower) return;
     if (_isStunned) {
         tower->ResetTrampolineVisits();
@@ -50,16 +50,15 @@ void Trampoline::SetColor(int _colorIndex) {
 ZEL_COMPONENT(Trampoline) {
     r.Field("body", &Trampoline::body);
     r.Field("animator", &Trampoline::animator);
-    r.Field("skinnedMeshRenderer", &Trampoline::skinnedMeshRenderer);
     r.Field("playerPos", &Trampoline::playerPos);
-    r.Field("jumpParticle", &Trampoline::jumpParticle);
-    r.Field("animationColliders", &Trampoline::animationColliders);
-    r.Field("ragdollColliders", &Trampoline::ragdollColliders);
     r.Field("ringMeshRenderer", &Trampoline::ringMeshRenderer);
     r.Field("ringColorYellowDefault", &Trampoline::ringColorYellowDefault);
     r.Field("ringColorRed", &Trampoline::ringColorRed);
     r.Field("ringColorGreen", &Trampoline::ringColorGreen);
     r.Field("trampolineMesh", &Trampoline::trampolineMesh);
+    // Parts the templates name that nothing here uses.
+    r.Ignored("skinnedMeshRenderer").Ignored("jumpParticle");
+    r.Ignored("animationColliders").Ignored("ragdollColliders");
 }
 
 }  // namespace zel

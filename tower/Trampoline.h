@@ -11,8 +11,6 @@ namespace zel {
 
 class Animator;
 class MeshRenderer;
-class ParticleSystem;
-class SkinnedMeshRenderer;
 class TrampolineMesh;
 
 class Trampoline : public Component {
@@ -20,11 +18,7 @@ public:
     static void Describe(TypeBuilder<Trampoline>& r);
     Ref<GameObject> body;
     Ref<Animator> animator;
-    Ref<SkinnedMeshRenderer> skinnedMeshRenderer;
     Ref<GameObject> playerPos;
-    Ref<ParticleSystem> jumpParticle;
-    Ref<GameObject> animationColliders;
-    Ref<GameObject> ragdollColliders;
     Ref<MeshRenderer> ringMeshRenderer;
     Color ringColorYellowDefault{1.0f, 0.85f, 0.1f, 1};
     Color ringColorRed{0.95f, 0.15f, 0.15f, 1};

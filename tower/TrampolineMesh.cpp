@@ -7,11 +7,11 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
-#include "game/Level.h"
-#include "player/JumpCollider.h"
-#include "player/Player.h"
-#include "player/StunCollider.h"
+#include "tower/TowerLevel.h"
+#include "tower/TowerRider.h"
+#include "tower/TowerTrigger.h"
 #include "tower/Trampoline.h"
 
 namespace zel {
@@ -40,8 +40,8 @@ void TrampolineMesh::ToggleSpringColliderLayer(bool _isActive) {
     int l = _isActive ? 0 : VoidLayer(*this);
     if (BoxCollider* s = springCollider.get()) s->gameObject().SetLayer(l);
     layer = l;
-    if (JumpCollider* j = jumpCollider.get()) j->gameObject().SetActive(!_isActive);
-    if (StunCollider* s = stunCollider.get()) s->gameObject().SetActive(!_isActive);
+    if (TowerTrigger* j = jumpCollider.get()) j->SetArmed(!_isActive);
+    if (TowerTrigger* s = stunCollider.get()) s->SetArmed(!_isActive);
     if (MeshCollider* r = ringCollider.get()) r->SetEnabled(_isActive);
     if (_isActive)
         if (Rigidbody* rb = springRigidbody.get()) rb->SetVelocity(Vec3(0.0f));
@@ -54,17 +54,19 @@ void TrampolineMesh::PushSpringColliderUp() {
 }
 
 void TrampolineMesh::AdjustTrampolineMesh() {
+    bool ready = Require(*this, springCollider, "springCollider");
+    ready = Require(*this, trampolineSkinnedMeshRenderer, "trampolineSkinnedMeshRenderer") && ready;
+    ready = Require(*this, trampoline, "trampoline") && ready;
+    if (!ready || !Require(*trampoline, trampoline->animator, "animator")) return;
     BoxCollider* spring = springCollider.get();
-    Trampoline* t = trampoline.get();
-    Animator* anim = t ? t->animator.get() : nullptr;
+    Animator* anim = trampoline->animator.get();
     SkinnedMeshRenderer* surface = trampolineSkinnedMeshRenderer.get();
-    if (!spring || !anim || !surface) return;
     float s = spring->transform().localPosition().y;
     float a = anim->transform().position().y;
     float m = surface->transform().position().y;
     float f = ((initialY + kC) - (s + (a - m))) / kC2;
-    Player* p = Level::CurrentPlayer();
-    if (p && p->isRagdoll) f = f * kRagdollFactor;
+    TowerRider* p = TowerLevel::Get().CurrentRider();
+    if (p && p->IsRagdoll()) f = f * kRagdollFactor;
     surface->SetBlendShapeWeight(0, f * kWeightScale);
 }
 
@@ -74,12 +76,10 @@ ZEL_COMPONENT(TrampolineMesh) {
     r.Field("stunCollider", &TrampolineMesh::stunCollider);
     r.Field("springCollider", &TrampolineMesh::springCollider);
     r.Field("springRigidbody", &TrampolineMesh::springRigidbody);
-    r.Field("connectedRigidbody", &TrampolineMesh::connectedRigidbody);
     r.Field("trampolineSkinnedMeshRenderer", &TrampolineMesh::trampolineSkinnedMeshRenderer);
     r.Field("ringCollider", &TrampolineMesh::ringCollider);
-    r.Field("curve1", &TrampolineMesh::curve1);
-    r.Field("curve2", &TrampolineMesh::curve2);
-    r.Field("curve3", &TrampolineMesh::curve3);
+    // The spring's joint partner and the cloth's old curves: the dip follows the spring instead.
+    r.Ignored("connectedRigidbody").Ignored("curve1").Ignored("curve2").Ignored("curve3");
     r.Method("PushSpringColliderUp", &TrampolineMesh::PushSpringColliderUp);
 }
 

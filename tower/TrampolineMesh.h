@@ -5,17 +5,15 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
-#include "engine/tween/AnimationCurve.h"
 
 namespace zel {
 
 class BoxCollider;
-class JumpCollider;
 class MeshCollider;
 class Rigidbody;
 class SkinnedMeshRenderer;
-class StunCollider;
 class Trampoline;
+class TowerTrigger;
 
 class TrampolineMesh : public Component {
 public:
@@ -29,19 +27,15 @@ public:
     static constexpr float kSpringImpulse = 6.0f;
 
     Ref<Trampoline> trampoline;
-    Ref<JumpCollider> jumpCollider;
-    Ref<StunCollider> stunCollider;
+    Ref<TowerTrigger> jumpCollider;  // the landing trigger
+    Ref<TowerTrigger> stunCollider;
     Ref<BoxCollider> springCollider;
     Ref<Rigidbody> springRigidbody;
-    Ref<Rigidbody> connectedRigidbody;
     Ref<SkinnedMeshRenderer> trampolineSkinnedMeshRenderer;
     int layer = 0;
     Vec3 initialPosition{0.0f};
     float initialY = 0;
     Ref<MeshCollider> ringCollider;
-    AnimationCurve curve1;
-    AnimationCurve curve2;
-    AnimationCurve curve3;
 
     void ToggleSpringColliderLayer(bool _isActive);
     void PushSpringColliderUp();

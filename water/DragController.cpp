@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/run/World.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
 #include "water/LiquidSimulator.h"
 
@@ -85,8 +86,7 @@ void DragController::PickOrSwipe(const Camera& cam, const Vec3& rayOrigin, const
         m_DragWorldPlane = Vec4(0, 1, 0, hit.point.y);
         return;
     }
-    LiquidSimulator* water = simulator.get();
-    if (!water || &hitObject != &water->gameObject()) return;
+    if (!Require(*this, simulator, "simulator") || &hitObject != &simulator->gameObject()) return;
     Vec3 at;
     if (!IntersectPlane(rayOrigin, rayDirection, m_SwipePlane, at)) return;
     // The whole way the pointer went since the last frame's stamp, so a fast swipe leaves one

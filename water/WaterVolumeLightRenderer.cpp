@@ -7,6 +7,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
 #include "water/Utils.h"
@@ -23,7 +24,7 @@ void WaterVolumeLightRenderer::Start() {
     m_waterBodyMesh = Utils::GenerateLiquidBodyMesh(width, length, depth, geometryCellSize);
     filter->SetSharedMesh(m_waterBodyMesh);
     renderer->SetSharedMaterial(material);
-    if (!material) return;
+    if (!Require(*this, material, "material")) return;
     // On the asset itself: every renderer sharing the material sees the same box.
     Vec3 p = transform().position();
     material->SetVector("_BoundsMin",

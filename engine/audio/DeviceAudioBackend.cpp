@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 
 namespace zel {
 namespace {
@@ -18,10 +19,6 @@ struct DeviceLock {
     ~DeviceLock() { SDL_UnlockAudioDevice(device); }
     uint32_t device;
 };
-
-float Clamp01(float v) {
-    return std::min(std::max(v, 0.0f), 1.0f);
-}
 
 }  // namespace
 
@@ -101,7 +98,7 @@ int DeviceAudioBackend::Play(const AudioClip& clip, float volume, bool loop, dou
     if (!s || s->size() < static_cast<size_t>(channels_)) return 0;
     const int id = nextVoice_++;
     DeviceLock lock(device_);
-    voices_.push_back({id, std::move(s), 0.0, Clamp01(volume), ClampPitch(pitch), loop});
+    voices_.push_back({id, std::move(s), 0.0, math::Clamp01(volume), ClampPitch(pitch), loop});
     return id;
 }
 
@@ -119,7 +116,7 @@ void DeviceAudioBackend::Stop(int voice, double) {
 void DeviceAudioBackend::SetVolume(int voice, float volume) {
     DeviceLock lock(device_);
     for (Voice& v : voices_)
-        if (v.id == voice) v.volume = Clamp01(volume);
+        if (v.id == voice) v.volume = math::Clamp01(volume);
 }
 
 bool DeviceAudioBackend::IsPlaying(int voice, double) const {

@@ -1,5 +1,7 @@
-// Programmer errors (a null that cannot be, an index out of range) stop debug and sanitizer builds
-// where they happen; release builds carry no check. Bad content is a load error, never an assert.
+// Programmer errors (a null that cannot be, an index out of range) stop the program where they
+// happen. The build defines ZEL_ASSERTS in every configuration but Release, so the optimised
+// build the tests run keeps the checks; a Release build (the shipped program) carries none. Bad
+// content is a load error, never an assert.
 #pragma once
 
 #include <cstdio>
@@ -13,7 +15,13 @@ namespace zel::detail {
 }
 }  // namespace zel::detail
 
-#ifdef NDEBUG
+#if defined(ZEL_ASSERTS) || !defined(NDEBUG)
+#define ZEL_ASSERTS_ENABLED 1
+#else
+#define ZEL_ASSERTS_ENABLED 0
+#endif
+
+#if !ZEL_ASSERTS_ENABLED
 #define ZEL_ASSERT(cond, what) ((void)0)
 #else
 #define ZEL_ASSERT(cond, what) \

@@ -1,4 +1,6 @@
 // Euler, look and interpolation helpers on GLM, in the engine's left-handed degree convention.
+// glm::rotation (the shortest arc between two directions) is among GLM's experimental parts.
+#define GLM_ENABLE_EXPERIMENTAL
 #include "engine/core/Math.h"
 
 #include <algorithm>

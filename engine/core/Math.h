@@ -2,7 +2,6 @@
 // World y is up, the frame is left-handed, angles are degrees; a positive yaw turns +z towards +x.
 #pragma once
 
-#define GLM_ENABLE_EXPERIMENTAL
 #include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

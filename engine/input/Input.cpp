@@ -1,8 +1,11 @@
 // Pointer and touch state and drag-gesture events, built from SDL events and injected input.
 #include "engine/input/Input.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "engine/platform/PlatformEvents.h"
@@ -10,6 +13,11 @@
 #include "engine/run/World.h"
 
 namespace zel {
+
+static_assert(std::is_same_v<KeyCode, SDL_Keycode>);
+static_assert(key::kUnknown == SDLK_UNKNOWN && key::kEscape == SDLK_ESCAPE &&
+              key::kBack == SDLK_AC_BACK);
+
 namespace {
 
 int ButtonIndex(uint8_t sdlButton) {
@@ -65,7 +73,7 @@ bool Input::LosesFocus(const SDL_Event& e) {
            e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN;
 }
 
-bool Input::GetKeyDown(SDL_Keycode key) const {
+bool Input::GetKeyDown(KeyCode key) const {
     return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
 }
 

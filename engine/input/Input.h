@@ -3,8 +3,6 @@
 // and then delivers the drag-move events of the frame, so listeners see them before Update.
 #pragma once
 
-#include <SDL.h>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -17,7 +15,18 @@
 #include "engine/run/WorldModule.h"
 #include "engine/scene/Component.h"
 
+// SDL's types stay in the module's sources; callers name keys by the constants below.
+union SDL_Event;
+
 namespace zel {
+
+// A key, by SDL's key code (SDL_Keycode); the keys the game reads are named here.
+using KeyCode = int32_t;
+namespace key {
+inline constexpr KeyCode kUnknown = 0;
+inline constexpr KeyCode kEscape = 27;
+inline constexpr KeyCode kBack = 0x4000010E;  // a phone's Back button (SDLK_AC_BACK)
+}  // namespace key
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
@@ -74,8 +83,8 @@ public:
         return touches_[static_cast<size_t>(i)];
     }
 
-    // Keys pressed during this frame, by SDL key code (Escape; a phone's Back is SDLK_AC_BACK).
-    bool GetKeyDown(SDL_Keycode key) const;
+    // Keys pressed during this frame (Escape; a phone's Back is key::kBack).
+    bool GetKeyDown(KeyCode key) const;
     // The window lost the focus during this frame: another window came in front, the window
     // was hidden or minimised, or the app went to the background. Arrives even while a replay
     // stands in for the devices.
@@ -92,7 +101,7 @@ public:
     void InjectFingerMove(int64_t fingerId, Vec2 pos);
     void InjectFingerUp(int64_t fingerId, Vec2 pos);
     void InjectScroll(Vec2 delta);
-    void InjectKeyDown(SDL_Keycode key) { keysPending_.push_back(key); }
+    void InjectKeyDown(KeyCode key) { keysPending_.push_back(key); }
     void InjectFocusLost() { focusLostPending_ = true; }
 
     // One pointer event as the input phase applies it, whether a device or an injector made it:
@@ -173,7 +182,7 @@ private:
 
     std::vector<Action> actions_;   // reused every frame
     std::vector<Action> injected_;  // waits for the next input phase
-    std::vector<SDL_Keycode> keysPending_, keysDown_;
+    std::vector<KeyCode> keysPending_, keysDown_;
     bool focusLostPending_ = false, focusLost_ = false;
     std::array<Pointer, kMaxPointers> pointers_{};
     std::array<Touch, kMaxPointers> touches_{};

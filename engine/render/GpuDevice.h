@@ -34,6 +34,12 @@ struct GpuStats {
 struct GpuCaps {
     bool halfFloatTargets = true;  // RGBA16F colour targets (EXT_color_buffer_half_float/_float)
     bool floatTargets = true;      // RGBA32F colour targets (EXT_color_buffer_float)
+    // The longest side of a texture or render target; a larger one is refused before it reaches
+    // the driver (some drivers fail on one badly rather than with an error).
+    int maxTextureSize = 16384;
+    bool FitsTexture(int w, int h) const {
+        return w > 0 && h > 0 && w <= maxTextureSize && h <= maxTextureSize;
+    }
     bool CanDrawInto(TextureFormat f) const {
         return f == TextureFormat::RGBA16F   ? halfFloatTargets
                : f == TextureFormat::RGBA32F ? floatTargets

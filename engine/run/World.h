@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/run/Routine.h"
 #include "engine/run/WorldModule.h"
 #include "engine/scene/Assets.h"
@@ -91,6 +92,7 @@ public:
     // Installs a module built elsewhere (a renderer chosen by flags, a test double).
     template <class M, class Impl = M>
     Impl& SetModule(std::unique_ptr<Impl> m) {
+        ZEL_ASSERT(m != nullptr, "a module installed as nothing");
         Impl* raw = m.get();
         auto it = moduleIndex_.find(typeid(M));
         if (it != moduleIndex_.end()) {

@@ -7,20 +7,20 @@
 namespace zel {
 
 Transform& Component::transform() const {
-    return go_->transform();
+    return Owner().transform();
 }
 World& Component::world() const {
-    return go_->world();
+    return Owner().world();
 }
 
 bool Component::isActiveAndEnabled() const {
-    return enabled_ && go_->activeInHierarchy();
+    return enabled_ && Owner().activeInHierarchy();
 }
 
 void Component::SetEnabled(bool e) {
     if (e == enabled_) return;
     enabled_ = e;
-    go_->scene().OnComponentEnabledChanged(*this);
+    Owner().scene().OnComponentEnabledChanged(*this);
 }
 
 }  // namespace zel

@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/core/Assert.h"
 #include "engine/scene/Object.h"
 
 namespace zel {
@@ -40,7 +41,9 @@ public:
     Component() = default;
     ~Component() override = default;
 
-    GameObject& gameObject() const { return *go_; }
+    // Every entry point that reaches the object asserts it: a component made outside an object
+    // (or used after its object let it go) has none.
+    GameObject& gameObject() const { return Owner(); }
     Transform& transform() const;
     World& world() const;
 
@@ -85,6 +88,10 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    GameObject& Owner() const {
+        ZEL_ASSERT(go_ != nullptr, "a component used without its object");
+        return *go_;
+    }
     GameObject* go_ = nullptr;
     const TypeInfo* type_ = nullptr;
     uint32_t callbacks_ = 0;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/core/Assert.h"
+
 namespace zel {
 
 class Object {
@@ -44,8 +46,10 @@ public:
     Ref(const Ref<U>& o) : token_(o.token_) {}
 
     T* get() const { return token_ && *token_ ? static_cast<T*>(*token_) : nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Reaching through a Ref whose target is gone (or never was) is a fault of the caller, who
+    // tests the Ref first where its target may be absent.
+    T* operator->() const { return Target(); }
+    T& operator*() const { return *Target(); }
     explicit operator bool() const { return get() != nullptr; }
     void reset() { token_.reset(); }
 
@@ -56,6 +60,11 @@ public:
 private:
     template <class U>
     friend class Ref;
+    T* Target() const {
+        T* p = get();
+        ZEL_ASSERT(p != nullptr, "a Ref reached through with no target");
+        return p;
+    }
     std::shared_ptr<Object*> token_;
 };
 

@@ -257,6 +257,7 @@ void Scene::DestroyTrees(GameObject* const* roots, size_t count) {
             g->transform().children_.clear();
             g->transform().parent_ = nullptr;
         }
+        for (GameObject* g : tree) g->activeInHierarchy_ = g->activeSelf_;
         trees.emplace_back(dying.size(), dying.size() + tree.size());
         dying.insert(dying.end(), tree.begin(), tree.end());
     }
@@ -332,6 +333,14 @@ void Scene::Clear() {
         DestroyTrees(roots.data(), roots.size());
         FlushDestroyed();
     }
+    setupReports_.clear();
+}
+
+bool Scene::FirstSetupReport(const Component& c, std::string_view what) {
+    std::string key = std::to_string(c.instanceId());
+    key += ':';
+    key += what;
+    return setupReports_.insert(std::move(key)).second;
 }
 
 }  // namespace zel

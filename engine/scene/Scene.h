@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,9 @@ public:
     void OnComponentEnabledChanged(Component& c);
     void ActivateComponent(Component& c);
 
+    // True the first time a component reports `what` missing from its set-up (SetupCheck.h).
+    bool FirstSetupReport(const Component& c, std::string_view what);
+
 private:
     static bool Runs(const Component& c) {
         return c.started_ && c.enabled_ && !c.destroyPending_ && c.go_->activeInHierarchy();
@@ -105,6 +109,7 @@ private:
     std::vector<std::shared_ptr<Object*>> destroyQueue_;
     std::vector<GameObject*> scratchSubtree_;
     bool needsCompact_ = false;
+    std::set<std::string> setupReports_;  // "<instance id>:<what>"
 };
 
 }  // namespace zel

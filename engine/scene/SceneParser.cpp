@@ -198,6 +198,7 @@ private:
                     continue;
                 }
                 const FieldInfo* f = cd.type->FindField(k);
+                if (!f && cd.type->Ignores(k)) continue;
                 if (!f) return Fail(cpath + "/" + Excerpt(k), UnknownField(*cd.type, k));
                 cd.fields.push_back({f, *it, cpath + "/" + k});
             }

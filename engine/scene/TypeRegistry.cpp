@@ -14,6 +14,12 @@ const FieldInfo* TypeInfo::FindField(const std::string& n) const {
     return nullptr;
 }
 
+bool TypeInfo::Ignores(const std::string& key) const {
+    for (const auto& k : ignoredKeys)
+        if (k == key) return true;
+    return false;
+}
+
 const MethodInfo* TypeInfo::FindMethod(const std::string& n) const {
     for (const auto& m : methods)
         if (m.name == n) return &m;

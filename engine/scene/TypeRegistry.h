@@ -36,12 +36,16 @@ struct TypeInfo {
     std::unique_ptr<Component> (*create)() = nullptr;
     uint32_t callbackMask = 0;
     std::vector<FieldInfo> fields;
+    // Keys that content may hold and that load as nothing: values the class no longer reads,
+    // kept so existing files still load.
+    std::vector<std::string> ignoredKeys;
     std::vector<MethodInfo> methods;
     // What a scene holding this component must hold besides it (objects it finds by name):
     // checked before the scene is built, so a gap is a load error, not a fault in play.
     std::function<bool(const SceneDesc&, std::string& error)> sceneCheck;
 
     const FieldInfo* FindField(const std::string& n) const;
+    bool Ignores(const std::string& key) const;
     const MethodInfo* FindMethod(const std::string& n) const;
 };
 
@@ -89,6 +93,11 @@ public:
                                           v = static_cast<float>(*i);
                                   (static_cast<T&>(c).*fn)(v);
                               }});
+        return *this;
+    }
+    // A key the content may hold whose value nothing reads: accepted and skipped on load.
+    TypeBuilder& Ignored(const std::string& key) {
+        t_.ignoredKeys.push_back(key);
         return *this;
     }
     TypeBuilder& SceneCheck(std::function<bool(const SceneDesc&, std::string& error)> check) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/core/Assert.h"
 #include "engine/run/WorldModule.h"
 #include "engine/services/GameAnalytics.h"
 #include "engine/services/MemoryRecorder.h"
@@ -23,23 +24,36 @@ public:
     static Services& Current();
 
     // The current world's services.
-    static GameAnalytics& gameAnalytics() { return *Current().gameAnalytics_; }
-    static PublisherAnalytics& publisherAnalytics() { return *Current().publisherAnalytics_; }
-    static SocialNetwork& socialNetwork() { return *Current().social_; }
+    static GameAnalytics& gameAnalytics() { return Held(Current().gameAnalytics_); }
+    static PublisherAnalytics& publisherAnalytics() { return Held(Current().publisherAnalytics_); }
+    static SocialNetwork& socialNetwork() { return Held(Current().social_); }
 
     // Replaces the file backend with memory for every service (the layers are rebuilt on it).
     MemoryRecorder& UseMemoryRecorder();
     ServiceRecorder& recorder() { return *recorder_; }
     // Installs another implementation of one service (a test double, a real SDK binding).
-    void SetGameAnalytics(std::unique_ptr<GameAnalytics> s) { gameAnalytics_ = std::move(s); }
-    void SetPublisherAnalytics(std::unique_ptr<PublisherAnalytics> s) {
-        publisherAnalytics_ = std::move(s);
+    // Every service is always there: a null replacement is a fault of the caller.
+    void SetGameAnalytics(std::unique_ptr<GameAnalytics> s) {
+        gameAnalytics_ = Given(std::move(s));
     }
-    void SetSocialNetwork(std::unique_ptr<SocialNetwork> s) { social_ = std::move(s); }
+    void SetPublisherAnalytics(std::unique_ptr<PublisherAnalytics> s) {
+        publisherAnalytics_ = Given(std::move(s));
+    }
+    void SetSocialNetwork(std::unique_ptr<SocialNetwork> s) { social_ = Given(std::move(s)); }
 
     void Input() override;
 
 private:
+    template <class S>
+    static S& Held(const std::unique_ptr<S>& s) {
+        ZEL_ASSERT(s != nullptr, "a service used while it is being replaced");
+        return *s;
+    }
+    template <class S>
+    static std::unique_ptr<S> Given(std::unique_ptr<S> s) {
+        ZEL_ASSERT(s != nullptr, "a service replaced by nothing");
+        return s;
+    }
     void BuildLocalLayers();
 
     std::unique_ptr<ServiceRecorder> recorder_;

@@ -3,27 +3,31 @@
 
 #include <algorithm>
 
+#include "engine/tween/TweenRecord.h"
+
 namespace zel {
 namespace {
 constexpr double kEndTolerance = 1e-5;
 }
 
 Tweens::Tweens(World& world)
-    : WorldModule(world, module_order::kTweens), self_(std::make_shared<Tweens*>(this)) {}
+    : WorldModule(world, module_order::kTweens),
+      records_(std::make_unique<TweenRecordPool>()),
+      self_(std::make_shared<Tweens*>(this)) {}
 
 Tweens::~Tweens() {
     *self_ = nullptr;
 }
 
-TweenHandle Tweens::Start(TweenRecord::Kind kind, Object& owner, float duration, uint32_t& index) {
+TweenHandle Tweens::Start(TweenKind kind, Object& owner, float duration, uint32_t& index) {
     if (free_.empty()) {
-        index = static_cast<uint32_t>(records_.size());
-        records_.emplace_back().index = index;
+        index = static_cast<uint32_t>(records_->size());
+        records_->emplace_back().index = index;
     } else {
         index = free_.back();
         free_.pop_back();
     }
-    TweenRecord& r = records_[index];
+    TweenRecord& r = (*records_)[index];
     r.live = true;
     r.begun = false;
     r.kind = kind;
@@ -46,7 +50,7 @@ TweenHandle Tweens::FloatTo(Object& owner, std::function<float()> get,
                             std::function<void(float)> set, float end, float duration) {
     uint32_t i;
     TweenHandle h = Start(TweenRecord::Kind::FloatTo, owner, duration, i);
-    TweenRecord& r = records_[i];
+    TweenRecord& r = (*records_)[i];
     r.getF = std::move(get);
     r.setF = std::move(set);
     r.endF = end;
@@ -57,7 +61,7 @@ TweenHandle Tweens::Vec3By(Object& owner, std::function<Vec3()> get,
                            std::function<void(const Vec3&)> set, const Vec3& by, float duration) {
     uint32_t i;
     TweenHandle h = Start(TweenRecord::Kind::Vec3By, owner, duration, i);
-    TweenRecord& r = records_[i];
+    TweenRecord& r = (*records_)[i];
     r.getV = std::move(get);
     r.setV = std::move(set);
     r.end = by;
@@ -67,16 +71,16 @@ TweenHandle Tweens::Vec3By(Object& owner, std::function<Vec3()> get,
 TweenHandle Tweens::MoveBy(Transform& t, const Vec3& by, float duration) {
     uint32_t i;
     TweenHandle h = Start(TweenRecord::Kind::MoveBy, t, duration, i);
-    records_[i].transform = &t;
-    records_[i].end = by;
+    (*records_)[i].transform = &t;
+    (*records_)[i].end = by;
     return h;
 }
 
 TweenHandle Tweens::ScaleBy(Transform& t, const Vec3& by, float duration) {
     uint32_t i;
     TweenHandle h = Start(TweenRecord::Kind::ScaleBy, t, duration, i);
-    records_[i].transform = &t;
-    records_[i].end = by;
+    (*records_)[i].transform = &t;
+    (*records_)[i].end = by;
     return h;
 }
 
@@ -84,7 +88,7 @@ TweenHandle Tweens::LocalRotateBy(Transform& t, const Vec3& eulerBy, float durat
                                   RotateMode mode) {
     uint32_t i;
     TweenHandle h = Start(TweenRecord::Kind::LocalRotateBy, t, duration, i);
-    TweenRecord& r = records_[i];
+    TweenRecord& r = (*records_)[i];
     r.transform = &t;
     r.rotateMode = mode;
     r.end = eulerBy;
@@ -96,28 +100,28 @@ TweenHandle Tweens::LocalRotateBy(Transform& t, const Vec3& eulerBy, float durat
 TweenHandle Tweens::MoveTo(Transform& t, const Vec3& worldEnd, float duration) {
     uint32_t i;
     TweenHandle h = Start(TweenRecord::Kind::MoveTo, t, duration, i);
-    records_[i].transform = &t;
-    records_[i].end = worldEnd;
+    (*records_)[i].transform = &t;
+    (*records_)[i].end = worldEnd;
     return h;
 }
 
 TweenHandle Tweens::RotateTo(Transform& t, const Vec3& endEuler, float duration, RotateMode mode) {
     uint32_t i;
     TweenHandle h = Start(TweenRecord::Kind::RotateTo, t, duration, i);
-    records_[i].transform = &t;
-    records_[i].rotateMode = mode;
-    records_[i].end = endEuler;
+    (*records_)[i].transform = &t;
+    (*records_)[i].rotateMode = mode;
+    (*records_)[i].end = endEuler;
     return h;
 }
 
 TweenRecord* Tweens::Live(uint32_t index, uint32_t generation) {
-    if (index >= records_.size()) return nullptr;
-    TweenRecord& r = records_[index];
+    if (index >= records_->size()) return nullptr;
+    TweenRecord& r = (*records_)[index];
     return r.live && r.generation == generation ? &r : nullptr;
 }
 
 void Tweens::StopAll() {
-    for (auto& r : records_)
+    for (auto& r : *records_)
         if (r.live) Free(r);
     // During a pass the walk still reads the list; the pass sweeps the stale entries itself.
     if (!advancing_) active_.clear();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,36 +18,10 @@
 
 namespace zel {
 
-// One pooled tween. Records are reused, so starting a tween in a steady game allocates nothing
-// (the callbacks' captures fit the function objects' inline storage when they are a pointer or
-// two).
-struct TweenRecord {
-    enum class Kind { FloatTo, Vec3By, MoveBy, ScaleBy, LocalRotateBy, MoveTo, RotateTo };
-
-    uint32_t index = 0;
-    uint32_t generation = 1;  // bumped when the record is freed; stale handles miss
-    bool live = false;
-    bool begun = false;  // start values captured (after the delay)
-    Kind kind = Kind::FloatTo;
-    TweenUpdate update = TweenUpdate::Frame;
-    RotateMode rotateMode = RotateMode::Shortest;
-    Ref<Object> owner;               // the tween stops silently once this is destroyed
-    Transform* transform = nullptr;  // the target of transform tweens; valid while owner is
-    float duration = 0;
-    float delay = 0;
-    double elapsed = 0;  // summed in double: long tweens must not drift
-    float applied = 0;   // progress already applied by relative tweens
-    Ease ease = Ease::Linear;
-    bool useCurve = false;
-    AnimationCurve curve;  // kept between uses so its key storage is reused
-    float fromF = 0, endF = 0;
-    Vec3 from{0.0f}, end{0.0f};  // relative tweens: end is the amount to add
-    std::function<float()> getF;
-    std::function<void(float)> setF;
-    std::function<Vec3()> getV;
-    std::function<void(const Vec3&)> setV;
-    std::function<void()> onComplete;
-};
+// The runner's pooled records live in its private header (engine/tween/TweenRecord.h).
+enum class TweenKind;
+struct TweenRecord;
+struct TweenRecordPool;
 
 class Tweens final : public WorldModule {
 public:
@@ -94,7 +67,7 @@ private:
         uint32_t generation;
     };
 
-    TweenHandle Start(TweenRecord::Kind kind, Object& owner, float duration, uint32_t& index);
+    TweenHandle Start(TweenKind kind, Object& owner, float duration, uint32_t& index);
     TweenRecord* Live(uint32_t index, uint32_t generation);
     void Advance(TweenUpdate update, float dt);
     void StepRecord(TweenRecord& r, float dt);
@@ -104,8 +77,7 @@ private:
     void Recycle(TweenRecord& r);
     static float Progress(const TweenRecord& r, float t);
 
-    // A deque: records never move, so one can be stepped while a callback starts another.
-    std::deque<TweenRecord> records_;
+    std::unique_ptr<TweenRecordPool> records_;
     std::vector<uint32_t> free_;
     std::vector<Entry> active_;
     std::shared_ptr<Tweens*> self_;  // handles see through this whether the module still exists

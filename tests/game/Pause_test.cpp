@@ -64,7 +64,7 @@ TEST(Pause, EscapeBackAndLosingFocusPauseOnlyARunningLevel) {
     GameScene g;
     Input& input = g.app.world().Module<Input>();
     g.app.Step();
-    input.InjectKeyDown(SDLK_ESCAPE);
+    input.InjectKeyDown(key::kEscape);
     g.app.Step(1.0f / 60.0f, 2);
     EXPECT_EQ(g.app.world().time.timeScale, 1.0f) << "nothing to pause in the main menu";
     EXPECT_EQ(g.Shown(), kMenu);
@@ -73,9 +73,9 @@ TEST(Pause, EscapeBackAndLosingFocusPauseOnlyARunningLevel) {
     ASSERT_TRUE(p);
     auto* pause = g.Find("InGame").GetComponent<PauseMenu>();
     const struct {
-        SDL_Keycode pauseKey;
+        KeyCode pauseKey;
         bool focus;
-    } cases[] = {{SDLK_ESCAPE, false}, {SDLK_AC_BACK, false}, {SDLK_UNKNOWN, true}};
+    } cases[] = {{key::kEscape, false}, {key::kBack, false}, {key::kUnknown, true}};
     for (const auto& c : cases) {
         if (c.focus)
             input.InjectFocusLost();
@@ -84,7 +84,7 @@ TEST(Pause, EscapeBackAndLosingFocusPauseOnlyARunningLevel) {
         g.app.Step();
         EXPECT_TRUE(pause->isPaused()) << c.pauseKey;
         ExpectFrozen(g, *p);
-        input.InjectKeyDown(SDLK_ESCAPE);  // Escape (Back) again resumes
+        input.InjectKeyDown(key::kEscape);  // Escape (Back) again resumes
         g.app.Step();
         EXPECT_FALSE(pause->isPaused()) << c.pauseKey;
         EXPECT_EQ(g.app.world().time.timeScale, 1.0f);

@@ -203,7 +203,7 @@ TEST(ScreenLayout, TheFirstLevelsHaveATrampolineUnderEveryWayDown) {
         // How far from a trampoline's line a drop still meets its jump trigger: half the
         // trigger's width and the character's radius, seen from the tower's axis.
         auto trigger = [](Trampoline& t) -> BoxCollider* {
-            JumpCollider* j = t.trampolineMesh ? t.trampolineMesh->jumpCollider.get() : nullptr;
+            TowerTrigger* j = t.trampolineMesh ? t.trampolineMesh->jumpCollider.get() : nullptr;
             return j ? j->gameObject().GetComponent<BoxCollider>() : nullptr;
         };
         BoxCollider* first = trigger(*tower->trampolines[0]);

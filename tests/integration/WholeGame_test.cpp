@@ -193,7 +193,7 @@ TEST(WholeGame, ABarUnderTheFallingCharacterStunsIt) {
                     angle(p->rb->transform().position()) - angle(bar->transform().position());
                 turn = std::remainder(turn, 360.0f);
                 float dx =
-                    std::clamp(-turn * 540.0f / (1.0f / 60.0f * 1920.0f * 5.0f), -40.0f, 40.0f);
+                    std::clamp(Tower::DragForTurn(-turn, 540.0f, 1.0f / 60.0f), -40.0f, 40.0f);
                 if (finger.x + dx < 40 || finger.x + dx > 500) {
                     input.InjectPointerUp(finger);
                     finger.x = dx > 0 ? 60.0f : 480.0f;

@@ -92,7 +92,7 @@ TEST(PlayerCycle, StunnedRagdollRecoversAtItsNextBounce) {
     ASSERT_TRUE(c.Until([&] { return p->isJumping; }, 3.0f));
     ASSERT_TRUE(c.Until([&] { return !p->isJumping && p->rb->velocity().y > 0; }, 2.0f));
     ASSERT_TRUE(c.Until([&] { return p->rb->velocity().y < 1.0f; }, 2.0f));
-    StunCollider* stun = c.first->trampolineMesh->stunCollider.get();
+    auto* stun = dynamic_cast<StunCollider*>(c.first->trampolineMesh->stunCollider.get());
     ASSERT_TRUE(stun);
     stun->player = p;
     stun->HeadCollision(*c.w.Part("CharAnimation/BodyCollider"), true);

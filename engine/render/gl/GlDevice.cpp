@@ -95,6 +95,11 @@ GlDevice::GlDevice() {
     // GLES 3.0 samples float textures but draws into them only with these extensions.
     caps.floatTargets = gl::HasExtension("GL_EXT_color_buffer_float");
     caps.halfFloatTargets = caps.floatTargets || gl::HasExtension("GL_EXT_color_buffer_half_float");
+    GLint maxTexture = 0, maxRenderbuffer = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+    if (maxTexture > 0 && maxRenderbuffer > 0)
+        caps.maxTextureSize = std::min(maxTexture, maxRenderbuffer);
 }
 
 GlDevice::~GlDevice() {
@@ -171,6 +176,7 @@ void GlDevice::DestroyMesh(uint32_t mesh) {
 }
 
 uint32_t GlDevice::CreateTexture(int w, int h, TextureFormat f, const void* pixels) {
+    if (!caps.FitsTexture(w, h)) return 0;
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -214,6 +220,7 @@ void GlDevice::SetSampler(uint32_t tex, FilterMode filter, WrapMode wrap, int an
 }
 
 uint32_t GlDevice::CreateDepthTexture(int w, int h, int depthBits) {
+    if (!caps.FitsTexture(w, h)) return 0;
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -249,6 +256,11 @@ void GlDevice::DestroyTexture(uint32_t tex) {
 
 uint32_t GlDevice::CreateRenderTarget(uint32_t colorTex, int w, int h, int depthBits,
                                       uint32_t depthTex, std::string& error) {
+    if (!caps.FitsTexture(w, h)) {
+        error = "larger than this GPU's limit of " + std::to_string(caps.maxTextureSize) +
+                " pixels a side";
+        return 0;
+    }
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);

@@ -248,3 +248,28 @@ TEST_F(GpuRender, PresentedFramesWaitForTheFrameBeforeLast) {
     EXPECT_EQ(d.presentedFrames() - before, 30);
     EXPECT_LE(d.framesThatWaited(), d.presentedFrames());
 }
+
+// A size beyond what the GPU takes never reaches the driver (one such size overran the software
+// driver's stack): the texture is refused with its name and size, and the camera drawing into
+// it is skipped.
+TEST_F(GpuRender, RenderTextureBeyondTheGpuLimitIsRefusedByName) {
+    for (int side : {2147483647, 65536, 16385}) {
+        SCOPED_TRACE(side);
+        LogCapture log;
+        for (TextureFormat f : {TextureFormat::RGBA8, TextureFormat::Depth}) {
+            auto rt = std::make_shared<RenderTexture>(side, side, 16, f);
+            rt->name = "huge";
+            EXPECT_FALSE(rt->Create());
+            camera->SetTargetTexture(rt);
+            app.Step();
+        }
+        ASSERT_FALSE(log.entries.empty());
+        EXPECT_NE(log.entries[0].message.find("render texture 'huge' (" + std::to_string(side) +
+                                              "x" + std::to_string(side) + ")"),
+                  std::string::npos)
+            << log.entries[0].message;
+    }
+    camera->SetTargetTexture(target);
+    app.Step();
+    ExpectColorNear(Centre(), bg, 0.01f, "the camera's own target still draws");
+}

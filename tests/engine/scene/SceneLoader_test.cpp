@@ -90,6 +90,7 @@ ZEL_COMPONENT(ProbeMover) {
     r.Field("later", &ProbeMover::later);
     r.Field("spawnOnCreate", &ProbeMover::spawnOnCreate);
     r.Field("placements", &ProbeMover::placements);
+    r.Ignored("oldTarget");
 }
 
 std::filesystem::path DataDir() {
@@ -440,6 +441,22 @@ TEST_F(SceneLoaderTest, BadInputGivesOneClearErrorAndLeavesTheSceneClean) {
 
 // A template whose read fails (here on a number beyond double) fails the same way every time;
 // it is never left half-read for the next load to return as an empty template.
+// A key the class no longer reads still loads, whatever it holds; a misspelt one is refused.
+TEST_F(SceneLoaderTest, IgnoredKeysLoadAsNothing) {
+    std::string error;
+    ASSERT_TRUE(LoadText(R"({"objects": [{"name": "a", "components": [{"type": "ProbeMover",
+        "speed": 3, "oldTarget": {"ref": "ghost"}}]}]})",
+                         error))
+        << error;
+    GameObject* a = app.scene().Find("a");
+    ASSERT_TRUE(a);
+    EXPECT_FLOAT_EQ(a->GetComponent<ProbeMover>()->speed, 3);
+    EXPECT_FALSE(LoadText(R"({"objects": [{"name": "b", "components": [{"type": "ProbeMover",
+        "oldTarget2": 1}]}]})",
+                          error));
+    EXPECT_NE(error.find("unknown field 'oldTarget2' of ProbeMover"), std::string::npos) << error;
+}
+
 TEST_F(SceneLoaderTest, ATemplateThatFailsToReadFailsAgainNextTime) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string error;
