@@ -146,6 +146,7 @@ struct ErrorQuery {
     GLenum operator()() const;
 };
 
+// Where Load puts an entry point's address.
 template <class Fn>
 Fn& Slot(Checked<Fn>& f) {
     return f.fn;
@@ -159,6 +160,7 @@ Fn Unchecked(const Checked<Fn>& f) {
     return f.fn;
 }
 #else
+// Where Load puts an entry point's address.
 template <class Fn>
 Fn& Slot(Fn& f) {
     return f;
