@@ -99,12 +99,18 @@ public:
 
     GpuStats stats;
     GpuCaps caps;
+
+private:
+    friend std::unique_ptr<GpuDevice> SetGpu(std::unique_ptr<GpuDevice>);
+    friend uint32_t GpuGeneration();
+    uint32_t generation_ = 0;  // given when first installed, kept for the device's life
 };
 
 // The device all assets talk to. Without a display it is the null device.
 GpuDevice& Gpu();
-// Installs a device (Display does this); returns the previous one. Handles made on an earlier
-// device are stale afterwards: assets compare GpuGeneration() and upload again.
+// Installs a device (Display does this); returns the previous one. Handles belong to the device
+// that made them: assets compare GpuGeneration() and upload again on another device, and a
+// device taken out and installed again finds its handles still good.
 std::unique_ptr<GpuDevice> SetGpu(std::unique_ptr<GpuDevice> device);
 uint32_t GpuGeneration();
 

@@ -14,12 +14,14 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "support/HeadlessApp.h"
+#include "support/TestGpu.h"
 
 namespace zel::test {
 
 // The offscreen context lives from the first GPU test to the end of the program, and is never
 // torn down: unloading Mesa at exit leaves dynamic-TLS records that crash the leak checker's
-// exit-time scan. A static pointer keeps it reachable, so it is not reported as a leak.
+// exit-time scan. A static pointer keeps it reachable, so it is not reported as a leak. Each
+// test starts on the null device (support/TestGpu.h): this installs the display's device again.
 inline Display& GpuDisplay() {
     static Display* d = [] {
         DisplayOptions o;
@@ -31,6 +33,7 @@ inline Display& GpuDisplay() {
         if (!disp) ADD_FAILURE() << "no offscreen GLES context: " << error;
         return disp.release();
     }();
+    UnparkGpu();
     return *d;
 }
 
