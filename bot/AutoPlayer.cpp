@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
@@ -249,37 +248,37 @@ float AutoPlayer::ChooseTurn(Player& p, Tower& t) {
 
     // Every turn short of a full one either way, scored by how close it brings the aim and how
     // far it turns; unsafe ones are out. The long way round is sometimes the only clear one.
-    // The cheapest safe turn wins, the first in order from -359 on a tie: the turns are tried
-    // cheapest first, so that usually one or two are checked for safety instead of all.
+    // The cheapest safe turn wins, the first in order from -359 on a tie. The cheapest few
+    // are gathered in one pass and checked for safety cheapest first: usually the first or
+    // second is safe, instead of all 719 being checked.
     const float aim = target ? target->angle - column : 0.0f;
+    int cheapest[kCheapest];
+    int kept = 0;
     for (int k = 0; k < kTurns; ++k) {
         const float x = static_cast<float>(k - kTurns / 2);
         float cost = 0.02f * std::fabs(x);
         if (target) cost += std::fabs(Wrap180(aim + x));
         turnCost_[k] = cost;
+        if (!(cost < 1e9f)) continue;
+        if (kept == kCheapest && !(cost < turnCost_[cheapest[kCheapest - 1]])) continue;
+        // After every one as cheap: on a tie the earlier turn stays ahead.
+        int at = kept < kCheapest ? kept++ : kCheapest - 1;
+        for (; at > 0 && cost < turnCost_[cheapest[at - 1]]; --at) cheapest[at] = cheapest[at - 1];
+        cheapest[at] = k;
     }
     auto safe = [&](int k) {
         const float x = static_cast<float>(k - kTurns / 2);
         return safeAt(x) && sweepClear(x);
     };
-    int pick = -1, tries = 0;
-    for (; tries < kCheapestTries; ++tries) {
-        int k = -1;
-        float cheapest = 1e9f;
-        for (int j = 0; j < kTurns; ++j)
-            if (turnCost_[j] < cheapest) cheapest = turnCost_[j], k = j;
-        if (k < 0) break;  // nothing left under the bar
-        if (safe(k)) {
-            pick = k;
-            break;
-        }
-        turnCost_[k] = std::numeric_limits<float>::infinity();  // out of the running
-    }
-    if (tries == kCheapestTries) {
+    int pick = -1;
+    for (int i = 0; i < kept && pick < 0; ++i)
+        if (safe(cheapest[i])) pick = cheapest[i];
+    if (pick < 0 && kept == kCheapest) {
         // Crowded: the rest in order, each checked only when it would beat the best so far.
+        for (int i = 0; i < kept; ++i) turnCost_[cheapest[i]] = 1e9f;  // known unsafe
         float bestCost = 1e9f;
-        for (int j = 0; j < kTurns; ++j)
-            if (turnCost_[j] < bestCost && safe(j)) bestCost = turnCost_[j], pick = j;
+        for (int k = 0; k < kTurns; ++k)
+            if (turnCost_[k] < bestCost && safe(k)) bestCost = turnCost_[k], pick = k;
     }
     const bool found = pick >= 0;
     float best = found ? static_cast<float>(pick - kTurns / 2) : 0.0f;

@@ -139,8 +139,8 @@ private:
     std::vector<DangerInfo> dangers_;
     // Turns of -359 to 359 degrees, and their costs in the current search.
     static constexpr int kTurns = 719;
-    // Cheapest-first checks before the search goes through the rest in order.
-    static constexpr int kCheapestTries = 24;
+    // How many of the cheapest turns are checked first, before the rest in order.
+    static constexpr int kCheapest = 16;
     float turnCost_[kTurns] = {};
     Shape playerShape_;
 };

@@ -1,6 +1,8 @@
 // Opening and closing the settings panel.
 #include "game/M_Settings.h"
 
+#include "engine/scene/SetupCheck.h"
+
 namespace zel {
 
 void M_Settings::Created() {
@@ -15,12 +17,14 @@ void M_Settings::SettingPanelToggle() {
 }
 
 void M_Settings::SettinsPanelOn() {
-    if (GameObject* panel = SettingsButtonCont.get()) panel->SetActive(true);
+    if (Require(*this, SettingsButtonCont, "SettingsButtonCont"))
+        SettingsButtonCont->SetActive(true);
     isOpen = true;
 }
 
 void M_Settings::SettinsPanelOff() {
-    if (GameObject* panel = SettingsButtonCont.get()) panel->SetActive(false);
+    if (Require(*this, SettingsButtonCont, "SettingsButtonCont"))
+        SettingsButtonCont->SetActive(false);
     isOpen = false;
 }
 

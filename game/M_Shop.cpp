@@ -115,11 +115,11 @@ void M_Shop::Dress(Player& player) const {
 
 void M_Shop::OpenShop() {
     RefreshTiles();
-    if (GameObject* p = panel.get()) p->SetActive(true);
+    if (Require(*this, panel, "panel")) panel->SetActive(true);
 }
 
 void M_Shop::CloseShop() {
-    if (GameObject* p = panel.get()) p->SetActive(false);
+    if (Require(*this, panel, "panel")) panel->SetActive(false);
 }
 
 void M_Shop::Start() {

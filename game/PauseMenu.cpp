@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/run/World.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
 #include "game/Level.h"
 #include "game/M_Game.h"
@@ -24,14 +25,14 @@ void PauseMenu::Pause() {
     paused_ = true;
     scaleBefore_ = world().time.timeScale;
     world().time.timeScale = 0.0f;
-    if (GameObject* p = panel.get()) p->SetActive(true);
+    if (Require(*this, panel, "panel")) panel->SetActive(true);
 }
 
 void PauseMenu::Resume() {
     if (!paused_) return;
     paused_ = false;
     world().time.timeScale = scaleBefore_;
-    if (GameObject* p = panel.get()) p->SetActive(false);
+    if (Require(*this, panel, "panel")) panel->SetActive(false);
 }
 
 void PauseMenu::PauseToMainMenu() {

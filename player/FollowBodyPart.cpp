@@ -1,13 +1,15 @@
 // FollowBodyPart: copies the followed bone's world pose every frame.
 #include "player/FollowBodyPart.h"
 
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
 
 namespace zel {
 
 void FollowBodyPart::Follow() {
-    if (Transform* bone = bodyPartToFollow.get())
-        transform().SetPositionAndRotation(bone->position(), bone->rotation());
+    if (!Require(*this, bodyPartToFollow, "bodyPartToFollow")) return;
+    const Transform& bone = *bodyPartToFollow;
+    transform().SetPositionAndRotation(bone.position(), bone.rotation());
 }
 
 ZEL_COMPONENT(FollowBodyPart) {

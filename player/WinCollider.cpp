@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/run/World.h"
+#include "engine/scene/SetupCheck.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
 #include "player/Player.h"
@@ -29,8 +30,8 @@ void WinCollider::EndLevel(Player& _player) {
     Transform& root = _player.transform();
     Tweens& tweens = world().Module<Tweens>();
     // Two additive moves at the physics step: the glide to the end point and the hop on top.
-    if (GameObject* end = endPoint.get())
-        tweens.MoveBy(root, end->transform().position() - root.position(), 1.0f)
+    if (Require(*this, endPoint, "endPoint"))
+        tweens.MoveBy(root, endPoint->transform().position() - root.position(), 1.0f)
             .SetEase(Ease::OutQuad)
             .SetUpdate(TweenUpdate::FixedStep);
     tweens.MoveBy(root, math::kUp, 1.0f).SetEase(easeCurve).SetUpdate(TweenUpdate::FixedStep);

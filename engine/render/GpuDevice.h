@@ -1,4 +1,4 @@
-// The interface every rendering backend implements (GLES 3, null), and the process-wide device.
+// The interface every rendering backend implements (GLES 3, null), and the current device.
 // Handles are plain integers owned by the asset that created them; 0 means none.
 #pragma once
 
@@ -101,17 +101,17 @@ public:
     GpuCaps caps;
 
 private:
-    friend std::unique_ptr<GpuDevice> SetGpu(std::unique_ptr<GpuDevice>);
     friend uint32_t GpuGeneration();
-    uint32_t generation_ = 0;  // given when first installed, kept for the device's life
+    uint32_t generation_ = 0;  // given when first current, kept for the device's life
 };
 
-// The device all assets talk to. Without a display it is the null device.
+// The device all assets talk to: the one whose context is current on this thread, as the GL
+// context itself is. Without one it is the null device.
 GpuDevice& Gpu();
-// Installs a device (Display does this); returns the previous one. Handles belong to the device
-// that made them: assets compare GpuGeneration() and upload again on another device, and a
-// device taken out and installed again finds its handles still good.
-std::unique_ptr<GpuDevice> SetGpu(std::unique_ptr<GpuDevice> device);
+// Makes a device current (the display that owns it does this; null: none) and returns the one
+// that was. Handles belong to the device that made them: assets compare GpuGeneration() and
+// upload again on another device, and a device made current again finds its handles still good.
+GpuDevice* SetGpu(GpuDevice* device);
 uint32_t GpuGeneration();
 
 }  // namespace zel

@@ -18,16 +18,19 @@ World& GameObject::world() const {
     return scene_->world();
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent())
-        if (!t->gameObject().activeSelf_) return false;
-    return true;
+void GameObject::RefreshActive() {
+    const Transform* parent = transform_.parent();
+    const bool now = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // then the same holds below
+    activeInHierarchy_ = now;
+    for (Transform* ch : transform_.children()) ch->gameObject().RefreshActive();
 }
 
 void GameObject::SetActive(bool active) {
     if (active == activeSelf_) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    RefreshActive();
     bool now = activeInHierarchy();
     if (was != now && !building_) scene_->OnHierarchyActiveChanged(*this, now);
 }

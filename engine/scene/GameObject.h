@@ -36,7 +36,8 @@ public:
     bool CompareTag(const std::string& t) const { return tag == t; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept up to date by SetActive and Transform::SetParent, so asking costs no parent walk.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     // Switching runs OnEnable / OnDisable on the components below, and OnCreate on those
     // that were never active before.
     void SetActive(bool active);
@@ -74,12 +75,15 @@ private:
     friend class Scene;
     friend class Transform;
     void Attach(std::unique_ptr<Component> c, uint32_t mask, const TypeInfo* type);
+    // Works out activeInHierarchy again for this object and everything below it.
+    void RefreshActive();
 
     Scene* scene_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // this object and every parent active
     bool building_ = false;
     bool tearingDown_ = false;  // inside Scene::DestroyNow
 };

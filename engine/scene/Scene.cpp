@@ -257,6 +257,7 @@ void Scene::DestroyTrees(GameObject* const* roots, size_t count) {
             g->transform().children_.clear();
             g->transform().parent_ = nullptr;
         }
+        for (GameObject* g : tree) g->activeInHierarchy_ = g->activeSelf_;
         trees.emplace_back(dying.size(), dying.size() + tree.size());
         dying.insert(dying.end(), tree.begin(), tree.end());
     }

@@ -1,13 +1,16 @@
 // The main of every test program: the component classes first, as in the game's own main; then
-// every test starts on the null GPU device, whatever an earlier test installed.
+// every test starts on the null GPU device, as a headless world does. The current device is
+// process-wide: once a test opened the shared offscreen display, every later world would draw
+// on it (many times slower, and drawing what no test looks at). A test that draws makes the
+// shared display's device current again (GpuDisplay()).
 #include <gtest/gtest.h>
 
 #include "app/RegisterAllTypes.h"
-#include "support/TestGpu.h"
+#include "engine/render/GpuDevice.h"
 
 namespace {
 class NullGpuAtEachTest : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { zel::test::ParkGpu(); }
+    void OnTestStart(const testing::TestInfo&) override { zel::SetGpu(nullptr); }
 };
 }  // namespace
 

@@ -7,21 +7,22 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Display.h"
+#include "engine/render/GpuDevice.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "support/HeadlessApp.h"
-#include "support/TestGpu.h"
 
 namespace zel::test {
 
 // The offscreen context lives from the first GPU test to the end of the program, and is never
 // torn down: unloading Mesa at exit leaves dynamic-TLS records that crash the leak checker's
-// exit-time scan. A static pointer keeps it reachable, so it is not reported as a leak. Each
-// test starts on the null device (support/TestGpu.h): this installs the display's device again.
+// exit-time scan. A static pointer keeps it reachable, so it is not reported as a leak. Every
+// test starts on the null device (support/TestMain.cpp): this makes the display's current again.
 inline Display& GpuDisplay() {
     static Display* d = [] {
         DisplayOptions o;
@@ -33,8 +34,14 @@ inline Display& GpuDisplay() {
         if (!disp) ADD_FAILURE() << "no offscreen GLES context: " << error;
         return disp.release();
     }();
-    UnparkGpu();
+    static GpuDevice* device = &Gpu();  // the display made its device current
+    SetGpu(device);
     return *d;
+}
+
+// The shared display's size as the world's screen, as attaching the display would give it.
+inline void UseGpuDisplaySize(World& w) {
+    Screen::SetSize(w, GpuDisplay().width(), GpuDisplay().height());
 }
 
 inline Color ReadPixel(RenderTexture* rt, int x, int y) {
@@ -62,7 +69,7 @@ inline std::shared_ptr<Shader> TestShader(const std::string& name, const std::st
 class GpuScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        GpuDisplay();
+        UseGpuDisplaySize(app.world());
         target = std::make_shared<RenderTexture>(32, 32, 24);
         target->name = "test target";
         auto* go = app.Create("Camera");

@@ -95,3 +95,37 @@ TEST(Transform, MovingBetweenActiveAndInactiveParentsSwitchesComponents) {
     EXPECT_EQ(life->enables, 2);
     EXPECT_EQ(life->creates, 1);
 }
+
+TEST(Transform, ActiveInHierarchyFollowsEverySwitchAndMove) {
+    // Five objects switched and moved about; after every step each one's answer must be what
+    // its own flag and its parents' flags say.
+    test::HeadlessApp app;
+    std::vector<GameObject*> g;
+    for (const char* n : {"a", "b", "c", "d", "e"}) g.push_back(app.Create(n));
+    auto expected = [](const GameObject* o) {
+        for (const Transform* t = &o->transform(); t; t = t->parent())
+            if (!t->gameObject().activeSelf()) return false;
+        return true;
+    };
+    struct Step {
+        int object;
+        int parent;  // -2: switch off, -3: switch on, -1: to the root, else under that object
+    };
+    const Step steps[] = {
+        {1, 0},  {2, 1},  {3, 2},  {0, -2}, {4, 3},  {2, -1}, {2, 4},  {0, -3}, {3, -2},
+        {4, -2}, {3, -3}, {2, -1}, {4, 2},  {1, -2}, {2, 1},  {1, -3}, {4, -3}, {0, 2},
+    };
+    for (const Step& s : steps) {
+        GameObject* o = g[static_cast<size_t>(s.object)];
+        if (s.parent == -2)
+            o->SetActive(false);
+        else if (s.parent == -3)
+            o->SetActive(true);
+        else
+            o->transform().SetParent(
+                s.parent < 0 ? nullptr : &g[static_cast<size_t>(s.parent)]->transform(), true);
+        for (const GameObject* x : g)
+            EXPECT_EQ(x->activeInHierarchy(), expected(x))
+                << x->name << " after step " << (&s - steps);
+    }
+}
