@@ -185,7 +185,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<DynamicsWorld> dynamics;
     LayerFilter filter;
-    Vec3 gravity{0.0f, -9.81f, 0.0f};
+    Vec3 gravity{0.0f};  // the project's, taken when the Bullet world is made
 
     std::vector<std::unique_ptr<ColliderProxy>> colliders;
     std::vector<std::unique_ptr<BodyProxy>> bodies;  // parents before children

@@ -75,6 +75,12 @@ Application::~Application() {
     PlatformEvents::RemoveListener(quitListener_);
 }
 
+std::filesystem::path Application::CacheFolder(const World& world) {
+    const Application* app = world.FindModule<Application>();
+    return app && !app->dataFolder().empty() ? app->dataFolder() / "cache"
+                                             : std::filesystem::path();
+}
+
 Application& Application::Current() {
     return World::Current().Module<Application>();
 }

@@ -50,6 +50,9 @@ public:
     // ("zelvora", "zelvora"). Created when missing; empty (logged) when none can be found.
     static std::filesystem::path ResolveDataFolder(const std::filesystem::path& overrideDir);
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    // "<data folder>/cache" of `world`, for stored work made again when missing (font bakes,
+    // parsed meshes); empty when the world has no application module or no data folder.
+    static std::filesystem::path CacheFolder(const World& world);
     // Links accepted by OpenURL in this world, in order.
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
     // Seconds per frame for the app loop; 0 when uncapped.

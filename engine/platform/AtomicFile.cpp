@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -78,10 +79,13 @@ AtomicFile::ReadStatus AtomicFile::Read(const std::filesystem::path& path, size_
         return ReadStatus::Failed;
     };
     if (static_cast<uintmax_t>(st.st_size) > maxBytes) return tooLarge();
-    out.reserve(static_cast<size_t>(st.st_size));
-    char buf[4096];
+    // Read in place, one byte more than the size first seen: a file that grew is still read
+    // to its end (within the limit).
+    size_t got = 0;
+    out.resize(std::min(static_cast<size_t>(st.st_size), maxBytes) + 1);
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (got == out.size()) out.resize(std::min(out.size() * 2, maxBytes + 1));
+        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error = Describe("cannot read", path, errno);
@@ -90,19 +94,30 @@ AtomicFile::ReadStatus AtomicFile::Read(const std::filesystem::path& path, size_
             return ReadStatus::Failed;
         }
         if (n == 0) break;
-        // The file may grow while it is read.
-        if (out.size() + static_cast<size_t>(n) > maxBytes) {
+        got += static_cast<size_t>(n);
+        if (got > maxBytes) {
             out.clear();
             return tooLarge();
         }
-        out.append(buf, static_cast<size_t>(n));
     }
+    out.resize(got);
     ::close(fd);
     return ReadStatus::Ok;
 }
 
 bool AtomicFile::Write(const std::filesystem::path& path, std::string_view text,
                        std::string& error) {
+    return Replace(path, {text}, true, error);
+}
+
+bool AtomicFile::WriteUnsynced(const std::filesystem::path& path,
+                               std::initializer_list<std::string_view> parts, std::string& error) {
+    return Replace(path, parts, false, error);
+}
+
+bool AtomicFile::Replace(const std::filesystem::path& path,
+                         std::initializer_list<std::string_view> parts, bool sync,
+                         std::string& error) {
     static std::atomic<unsigned> counter{0};
     std::filesystem::path tmp;
     int fd = -1;
@@ -122,14 +137,16 @@ bool AtomicFile::Write(const std::filesystem::path& path, std::string_view text,
         ::unlink(tmp.c_str());
         return false;
     };
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail("cannot write", errno);
-        done += static_cast<size_t>(n);
+    for (std::string_view text : parts) {
+        size_t done = 0;
+        while (done < text.size()) {
+            ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return fail("cannot write", errno);
+            done += static_cast<size_t>(n);
+        }
     }
-    if (::fsync(fd) != 0) return fail("cannot sync", errno);
+    if (sync && ::fsync(fd) != 0) return fail("cannot sync", errno);
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
@@ -142,13 +159,15 @@ bool AtomicFile::Write(const std::filesystem::path& path, std::string_view text,
         error = Describe("cannot replace", path, err);
         return false;
     }
-    // The rename is durable only once the folder's entry is on disk.
-    std::filesystem::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    if (sync) {
+        // The rename is durable only once the folder's entry is on disk.
+        std::filesystem::path dir = path.parent_path();
+        if (dir.empty()) dir = ".";
+        int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
     }
     host::FilesWritten();
     return true;

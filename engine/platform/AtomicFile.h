@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,17 @@ public:
     // share one), fsyncs it, renames it over `path` and fsyncs the folder. On failure the old
     // file is untouched, the temporary is removed and `error` names the step.
     static bool Write(const std::filesystem::path& path, std::string_view text, std::string& error);
+    // The same without the syncs, for files that only save work and are made again when lost or
+    // damaged (stored bakes): `parts` one after the other. A reader still never sees half a file.
+    static bool WriteUnsynced(const std::filesystem::path& path,
+                              std::initializer_list<std::string_view> parts, std::string& error);
     // Removes temporaries of `path` left by processes that no longer run (killed mid-write).
     static void RemoveStaleTemporaries(const std::filesystem::path& path);
+
+private:
+    static bool Replace(const std::filesystem::path& path,
+                        std::initializer_list<std::string_view> parts, bool sync,
+                        std::string& error);
 };
 
 }  // namespace zel

@@ -159,6 +159,7 @@ void PrefsStore::Load() {
             return;
         case AtomicFile::ReadStatus::Failed:
             Log::Error("preferences: " + error + "; starting with no stored values");
+            stored_ = false;
             SetAside(bytes, false);
             return;
         case AtomicFile::ReadStatus::Ok:
@@ -176,6 +177,7 @@ void PrefsStore::Load() {
     Log::Error("preferences: " + path_.string() + " is damaged (" + error +
                "); starting with no stored values");
     values_.clear();
+    stored_ = false;  // the next change, whatever it is, replaces the damaged file
     SetAside(bytes, true);
 }
 
@@ -243,20 +245,24 @@ bool PrefsStore::SetInt(std::string_view key, int value) {
     auto it = values_.find(key);
     if (it == values_.end())
         values_.emplace(std::string(key), value);
+    else if (it->second == value && stored_)
+        return true;  // the file holds it already
     else
         it->second = value;
-    return Save();
+    return Changed();
 }
 
 bool PrefsStore::DeleteKey(std::string_view key) {
     auto it = values_.find(key);
-    if (it != values_.end()) values_.erase(it);
-    return Save();
+    if (it == values_.end()) return stored_ || Changed();
+    values_.erase(it);
+    return Changed();
 }
 
 bool PrefsStore::DeleteAll() {
+    if (values_.empty() && stored_) return true;
     values_.clear();
-    return Save();
+    return Changed();
 }
 
 bool PrefsStore::ReplaceAll(const std::map<std::string, int, std::less<>>& values) {
@@ -267,12 +273,29 @@ bool PrefsStore::ReplaceAll(const std::map<std::string, int, std::less<>>& value
             return false;
         }
     }
+    if (values_ == values && stored_) return true;
     values_ = values;
-    return Save();
+    return Changed();
+}
+
+bool PrefsStore::Changed() {
+    stored_ = false;
+    return held_ > 0 || Save();
+}
+
+PrefsStore::Batch::Batch(PrefsStore* store) : store_(store) {
+    if (store_) ++store_->held_;
+}
+
+PrefsStore::Batch::~Batch() {
+    if (store_ && --store_->held_ == 0 && !store_->stored_) store_->Save();
 }
 
 bool PrefsStore::Save() {
-    if (path_.empty()) return true;  // memory only, by request
+    if (path_.empty()) {  // memory only, by request
+        stored_ = true;
+        return true;
+    }
     if (writeBlocked_) {
         Log::Error("preferences: not stored, " + path_.string() + " is kept untouched (" +
                    blockReason_ + ")");
@@ -287,7 +310,10 @@ bool PrefsStore::Save() {
             "preferences: the change was not stored (the text would not read back: " + error + ")");
         return false;
     }
-    if (AtomicFile::Write(path_, text, error)) return true;
+    if (AtomicFile::Write(path_, text, error)) {
+        stored_ = true;
+        return true;
+    }
     Log::Error("preferences: the change was not stored (" + error + "); " + path_.string() +
                " keeps its previous values");
     return false;

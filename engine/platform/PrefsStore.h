@@ -1,5 +1,6 @@
 // Integer preferences under string keys, kept in one file ("prefs.json") in a data folder.
-// Every change is written at once, crash-safe; a damaged file is set aside, never lost.
+// Every change is written at once, crash-safe (a value set to what the file already holds is not
+// written again); a damaged file is set aside, never lost.
 #pragma once
 
 #include <filesystem>
@@ -34,6 +35,19 @@ public:
     // Writes the current values again (after an earlier failed write, for instance).
     bool Save();
 
+    // While one lives, changes are kept and written once when the last one ends (a scene's
+    // start-up storing its defaults). A failed write is logged as any other.
+    class Batch {
+    public:
+        explicit Batch(PrefsStore* store);  // null: nothing held
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        PrefsStore* store_;
+    };
+
     const std::filesystem::path& path() const { return path_; }
     const std::map<std::string, int, std::less<>>& values() const { return values_; }
 
@@ -45,12 +59,17 @@ public:
 private:
     void Load();
     bool SetAside(const std::string& bytes, bool haveBytes);
+    // After a change of values_: written now, or when the last batch ends.
+    bool Changed();
 
     std::filesystem::path path_;
     std::map<std::string, int, std::less<>> values_;
     // Set when the file could not be read or, damaged, kept aside: it is then never overwritten.
     bool writeBlocked_ = false;
     std::string blockReason_;
+    // The file holds values_ (no change since the last good write or read).
+    bool stored_ = true;
+    int held_ = 0;
 };
 
 }  // namespace zel

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Prefs.h"
 #include "engine/run/World.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/TypeRegistry.h"
@@ -109,6 +110,9 @@ bool SceneManager::Load(World& w, int buildIndex, std::string& error) {
         prepared_.reset();
         if (!Check(buildIndex, desc, error)) return false;
     }
+    // Components store their defaults as they are made: one write for the whole scene.
+    Prefs* prefs = w.FindModule<Prefs>();
+    PrefsStore::Batch batch(prefs ? &prefs->store() : nullptr);
     return SceneLoader::Build(w, desc, BuildOptions{}, nullptr, error);
 }
 

@@ -2,9 +2,12 @@
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/render/GpuDevice.h"
 #include "engine/render/MeshFile.h"
 #include "engine/render/Primitives.h"
@@ -342,6 +345,11 @@ uint32_t Mesh::Upload() {
     return handle_;
 }
 
+namespace {
+// A stored parsed mesh larger than this is not ours: parsed again.
+constexpr size_t kMaxStoredMeshBytes = size_t(256) << 20;
+}  // namespace
+
 std::shared_ptr<Mesh> AssetTraits<Mesh>::Load(World& w, const std::string& path,
                                               std::string& error) {
     if (path.rfind("builtin:", 0) == 0) {
@@ -355,7 +363,25 @@ std::shared_ptr<Mesh> AssetTraits<Mesh>::Load(World& w, const std::string& path,
     if (path.rfind("procedural:", 0) == 0) return MeshFile::Generate(path.substr(11), error);
     std::string text;
     if (!ContentFile::Read(w.ContentPath(path), text, error)) return nullptr;
-    return MeshFile::FromJson(text, path, error);
+    // A parsed copy is kept in the cache folder under the text's hash: later starts read it
+    // back instead of parsing; a damaged or foreign copy is parsed again and replaced.
+    const std::filesystem::path folder = Application::CacheFolder(w);
+    if (folder.empty()) return MeshFile::FromJson(text, path, error);
+    const uint64_t key = MeshFile::KeyOf(text);
+    char name[40];
+    std::snprintf(name, sizeof name, "mesh-%016llx.bin", static_cast<unsigned long long>(key));
+    const std::filesystem::path file = folder / name;
+    std::string bytes, cacheError;
+    if (AtomicFile::Read(file, kMaxStoredMeshBytes, bytes, cacheError) ==
+        AtomicFile::ReadStatus::Ok)
+        if (auto m = MeshFile::FromBinary(bytes, key, path)) return m;
+    auto m = MeshFile::FromJson(text, path, error);
+    if (!m) return nullptr;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!AtomicFile::WriteUnsynced(file, {MeshFile::ToBinary(*m, key)}, cacheError))
+        Log::Warning("parsed mesh " + path + " not stored: " + cacheError);
+    return m;
 }
 
 }  // namespace zel

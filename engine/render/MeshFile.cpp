@@ -1,9 +1,11 @@
 // Mesh files and the generator table.
 #include "engine/render/MeshFile.h"
 
+#include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Hash.h"
 #include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
 
@@ -169,6 +171,136 @@ std::shared_ptr<Mesh> MeshFile::FromJson(const std::string& text, const std::str
                                   std::move(dn));
         }
     }
+    return m;
+}
+
+namespace {
+
+// Stored meshes: this magic, the key, counts and arrays as the program holds them, then the
+// FNV-1a 64 of all that (a damaged copy is not read).
+constexpr char kBinaryMagic[8] = {'Z', 'E', 'L', 'M', 'E', 'S', 'H', '1'};
+
+template <class T>
+void Put(std::string& out, const T& v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+template <class T>
+void PutArray(std::string& out, const std::vector<T>& v) {
+    Put(out, static_cast<uint32_t>(v.size()));
+    out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+}
+
+// Reads what Put wrote; every read is checked against the bytes left.
+struct Reader {
+    std::string_view bytes;
+    size_t at = 0;
+    template <class T>
+    bool Get(T& v) {
+        if (bytes.size() - at < sizeof v) return false;
+        std::memcpy(&v, bytes.data() + at, sizeof v);
+        at += sizeof v;
+        return true;
+    }
+    template <class T>
+    bool GetArray(std::vector<T>& v) {
+        uint32_t n = 0;
+        if (!Get(n) || (bytes.size() - at) / sizeof(T) < n) return false;
+        v.resize(n);
+        std::memcpy(v.data(), bytes.data() + at, n * sizeof(T));
+        at += n * sizeof(T);
+        return true;
+    }
+};
+
+}  // namespace
+
+uint64_t MeshFile::KeyOf(std::string_view text) {
+    hash::Fnv1a64 h;
+    h.Add(kBinaryMagic, sizeof kBinaryMagic);
+    // The layout of what is stored is part of the key: another build's copy is not read.
+    const uint32_t layout[] = {sizeof(Vec3), sizeof(Vec4), sizeof(Vec2), sizeof(Color)};
+    h.Add(layout, sizeof layout);
+    h.Add(text);
+    return h.value;
+}
+
+std::string MeshFile::ToBinary(const Mesh& m, uint64_t key) {
+    std::string out(kBinaryMagic, sizeof kBinaryMagic);
+    Put(out, key);
+    Put(out, static_cast<uint32_t>(m.indexFormat() == IndexFormat::UInt32));
+    PutArray(out, m.vertices());
+    PutArray(out, m.normals());
+    PutArray(out, m.tangents());
+    PutArray(out, m.uv());
+    PutArray(out, m.colors());
+    Put(out, static_cast<uint32_t>(m.subMeshCount()));
+    for (int i = 0; i < m.subMeshCount(); ++i) PutArray(out, m.triangles(i));
+    Put(out, static_cast<uint32_t>(m.blendShapeCount()));
+    for (int i = 0; i < m.blendShapeCount(); ++i) {
+        const BlendShape& b = m.blendShape(i);
+        PutArray(out, std::vector<char>(b.name.begin(), b.name.end()));
+        Put(out, b.frameWeight);
+        PutArray(out, b.deltaVertices);
+        PutArray(out, b.deltaNormals);
+        PutArray(out, b.deltaTangents);
+    }
+    Put(out, hash::Fnv1a64Of(out));
+    return out;
+}
+
+std::shared_ptr<Mesh> MeshFile::FromBinary(std::string_view bytes, uint64_t key,
+                                           const std::string& file) {
+    uint64_t sum = 0;
+    if (bytes.size() < sizeof kBinaryMagic + sizeof sum ||
+        std::memcmp(bytes.data(), kBinaryMagic, sizeof kBinaryMagic) != 0)
+        return nullptr;
+    std::memcpy(&sum, bytes.data() + bytes.size() - sizeof sum, sizeof sum);
+    bytes.remove_suffix(sizeof sum);
+    if (hash::Fnv1a64Of(bytes) != sum) return nullptr;
+    Reader r{bytes, sizeof kBinaryMagic};
+    uint64_t storedKey = 0;
+    uint32_t wide = 0, subCount = 0, shapeCount = 0;
+    std::vector<Vec3> v, n;
+    std::vector<Vec4> t;
+    std::vector<Vec2> uv;
+    std::vector<Color> c;
+    if (!r.Get(storedKey) || storedKey != key || !r.Get(wide) || wide > 1 || !r.GetArray(v) ||
+        !r.GetArray(n) || !r.GetArray(t) || !r.GetArray(uv) || !r.GetArray(c) || !r.Get(subCount) ||
+        subCount == 0 || subCount > bytes.size())
+        return nullptr;
+    const size_t count = v.size();
+    auto fits = [count](size_t got) { return got == 0 || got == count; };
+    if (!fits(n.size()) || !fits(t.size()) || !fits(uv.size()) || !fits(c.size())) return nullptr;
+    std::vector<std::vector<uint32_t>> subs(subCount);
+    for (auto& s : subs) {
+        if (!r.GetArray(s) || s.size() % 3) return nullptr;
+        for (uint32_t idx : s)
+            if (idx >= count || (!wide && idx > 65535)) return nullptr;
+    }
+    auto m = std::make_shared<Mesh>();
+    m->name = file;
+    if (wide) m->SetIndexFormat(IndexFormat::UInt32);
+    m->SetVertices(std::move(v));
+    if (!n.empty()) m->SetNormals(std::move(n));
+    if (!uv.empty()) m->SetUVs(std::move(uv));
+    if (!c.empty()) m->SetColors(std::move(c));
+    m->SetSubMeshCount(static_cast<int>(subCount));
+    for (uint32_t i = 0; i < subCount; ++i)
+        m->SetTriangles(std::move(subs[i]), static_cast<int>(i));
+    if (!t.empty()) m->SetTangents(std::move(t));
+    if (!r.Get(shapeCount) || shapeCount > bytes.size()) return nullptr;
+    for (uint32_t i = 0; i < shapeCount; ++i) {
+        std::vector<char> name;
+        float weight = 0;
+        std::vector<Vec3> dv, dn, dt;
+        if (!r.GetArray(name) || !r.Get(weight) || weight == 0.0f || !r.GetArray(dv) ||
+            dv.size() != count || !r.GetArray(dn) || !fits(dn.size()) || !r.GetArray(dt) ||
+            !fits(dt.size()))
+            return nullptr;
+        m->AddBlendShapeFrame(std::string(name.begin(), name.end()), weight, std::move(dv),
+                              std::move(dn), std::move(dt));
+    }
+    if (r.at != bytes.size()) return nullptr;
     return m;
 }
 

@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
@@ -20,10 +17,6 @@
 #include <stb_truetype.h>
 
 namespace zel {
-
-struct Font::Info {
-    stbtt_fontinfo font;
-};
 
 namespace {
 
@@ -52,17 +45,28 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
     return cp;
 }
 
-// A bake as stored on disk: this header, the glyph table, then the atlas rows.
+// A bake as stored on disk: this header, the glyph table, the kerning pairs, then the atlas rows.
 struct CacheHeader {
     char magic[8];
     uint64_t key;
     int32_t width, height;
-    uint32_t glyphs;
+    uint32_t glyphs, kerns;
+    float ascent, descent, lineGap;
 };
-constexpr char kCacheMagic[8] = {'Z', 'E', 'L', 'F', 'O', 'N', 'T', '1'};
+constexpr char kCacheMagic[8] = {'Z', 'E', 'L', 'F', 'O', 'N', 'T', '2'};
+constexpr size_t kGlyphCount = kRanges[0][1] + kRanges[1][1];
+constexpr int kMaxAtlas = 4096;
 
-// FNV-1a 64 of the font file and everything that shapes the bake.
-uint64_t BakeKey(const std::vector<uint8_t>& ttf) {
+// FNV-1a 64 of what names the font file's version (path, size, modification time) and of
+// everything that shapes the bake: a changed or replaced file gets a bake of its own, and a
+// start with a stored bake never reads the font file.
+bool BakeKey(const std::string& path, uint64_t& key) {
+    std::error_code ec;
+    const uint64_t bytes = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    if (ec) return false;
+    const int64_t ticks = time.time_since_epoch().count();
     uint64_t h = 0xcbf29ce484222325ull;
     auto mix = [&h](const void* p, size_t n) {
         const auto* b = static_cast<const uint8_t*>(p);
@@ -73,8 +77,11 @@ uint64_t BakeKey(const std::vector<uint8_t>& ttf) {
     mix(&size, sizeof size);
     mix(&oversample, sizeof oversample);
     mix(kRanges, sizeof kRanges);
-    mix(ttf.data(), ttf.size());
-    return h;
+    mix(path.data(), path.size());
+    mix(&bytes, sizeof bytes);
+    mix(&ticks, sizeof ticks);
+    key = h;
+    return true;
 }
 
 }  // namespace
@@ -83,50 +90,46 @@ Font::~Font() = default;
 
 std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error,
                                  const std::filesystem::path& cacheDir) {
+    std::unique_ptr<Font> f(new Font());
+    f->path_ = path;
+    if (!cacheDir.empty() && BakeKey(path, f->key_)) {
+        char name[40];
+        std::snprintf(name, sizeof name, "font-%016llx.bake",
+                      static_cast<unsigned long long>(f->key_));
+        f->cache_ = cacheDir / name;
+        if (ReadBake(f->cache_, f->key_, *f)) return f;
+    }
     std::string bytes;
     if (!ContentFile::Read(path, bytes, error)) {
         error = "font file: " + error;
         return nullptr;
     }
-    std::unique_ptr<Font> f(new Font());
-    f->path_ = path;
-    f->ttf_.assign(bytes.begin(), bytes.end());
-    f->info_ = std::make_unique<Info>();
-    const unsigned char* data = f->ttf_.data();
-    int offset = f->ttf_.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(data, 0);
-    if (offset < 0 || !stbtt_InitFont(&f->info_->font, data, offset)) {
-        error = "font file '" + path + "' is not a TrueType font";
-        return nullptr;
-    }
-    float scale = stbtt_ScaleForPixelHeight(&f->info_->font, kBakeSize);
-    int asc = 0, desc = 0, gap = 0;
-    stbtt_GetFontVMetrics(&f->info_->font, &asc, &desc, &gap);
-    f->ascent_ = asc * scale;
-    f->descent_ = desc * scale;
-    f->lineGap_ = gap * scale;
-
-    std::filesystem::path cache;
-    uint64_t key = 0;
-    if (!cacheDir.empty()) {
-        key = BakeKey(f->ttf_);
-        char name[40];
-        std::snprintf(name, sizeof name, "font-%016llx.bake", static_cast<unsigned long long>(key));
-        cache = cacheDir / name;
-        if (f->ReadBake(cache, key)) return f;
-    }
-    if (!f->Bake()) {
-        error = "font file '" + path + "' does not fit a glyph atlas";
-        return nullptr;
-    }
-    if (!cache.empty()) f->WriteBake(cache, key);
+    const std::vector<uint8_t> ttf(bytes.begin(), bytes.end());
+    bytes = {};
+    if (!f->Bake(ttf, error)) return nullptr;
+    if (!f->cache_.empty()) f->WriteBake();
     return f;
 }
 
 // Oversampling keeps small and scaled-down text smooth. The glyph boxes are measured once and
-// packed into the smallest atlas they fit (no pixels are drawn until then).
-bool Font::Bake() {
-    constexpr int glyphCount = kRanges[0][1] + kRanges[1][1];
-    std::vector<stbtt_packedchar> packed(static_cast<size_t>(glyphCount));
+// packed into the smallest atlas they fit (no pixels are drawn until then). The kerning of
+// every pair of baked glyphs is kept, so the font file is not needed after the bake.
+bool Font::Bake(const std::vector<uint8_t>& ttf, std::string& error) {
+    stbtt_fontinfo font;
+    const unsigned char* data = ttf.data();
+    int offset = ttf.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(data, 0);
+    if (offset < 0 || !stbtt_InitFont(&font, data, offset)) {
+        error = "font file '" + path_ + "' is not a TrueType font";
+        return false;
+    }
+    const float scale = stbtt_ScaleForPixelHeight(&font, kBakeSize);
+    int asc = 0, desc = 0, gap = 0;
+    stbtt_GetFontVMetrics(&font, &asc, &desc, &gap);
+    ascent_ = asc * scale;
+    descent_ = desc * scale;
+    lineGap_ = gap * scale;
+
+    std::vector<stbtt_packedchar> packed(kGlyphCount);
     stbtt_pack_range ranges[2];
     for (int r = 0; r < 2; ++r) {
         ranges[r] = {};
@@ -135,16 +138,16 @@ bool Font::Bake() {
         ranges[r].num_chars = kRanges[r][1];
         ranges[r].chardata_for_range = packed.data() + (r == 0 ? 0 : kRanges[0][1]);
     }
-    std::vector<stbrp_rect> rects(static_cast<size_t>(glyphCount));
+    std::vector<stbrp_rect> rects(kGlyphCount);
     // Sizes by area: the first that holds every glyph box is the atlas.
     constexpr int kSizes[][2] = {{512, 512},   {1024, 512},  {1024, 1024}, {2048, 1024},
                                  {2048, 2048}, {4096, 2048}, {4096, 4096}};
     for (const auto& [w, h] : kSizes) {
         stbtt_pack_context pc;
         // No pixels yet: the pack context only measures and places boxes.
-        if (!stbtt_PackBegin(&pc, nullptr, w, h, 0, 1, nullptr)) return false;
+        if (!stbtt_PackBegin(&pc, nullptr, w, h, 0, 1, nullptr)) break;
         stbtt_PackSetOversampling(&pc, kOversample, kOversample);
-        int n = stbtt_PackFontRangesGatherRects(&pc, &info_->font, ranges, 2, rects.data());
+        int n = stbtt_PackFontRangesGatherRects(&pc, &font, ranges, 2, rects.data());
         stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
         bool fits = true;
         for (int i = 0; i < n; ++i) fits = fits && rects[static_cast<size_t>(i)].was_packed;
@@ -156,9 +159,9 @@ bool Font::Bake() {
         atlasH_ = h;
         atlas_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
         pc.pixels = atlas_.data();
-        bool ok = stbtt_PackFontRangesRenderIntoRects(&pc, &info_->font, ranges, 2, rects.data());
+        bool ok = stbtt_PackFontRangesRenderIntoRects(&pc, &font, ranges, 2, rects.data());
         stbtt_PackEnd(&pc);
-        if (!ok) return false;
+        if (!ok) break;
         glyphs_.resize(packed.size());
         float iw = 1.0f / static_cast<float>(w), ih = 1.0f / static_cast<float>(h);
         for (size_t i = 0; i < packed.size(); ++i) {
@@ -166,78 +169,119 @@ bool Font::Bake() {
             int cp = i < static_cast<size_t>(kRanges[0][1])
                          ? kRanges[0][0] + static_cast<int>(i)
                          : kRanges[1][0] + static_cast<int>(i) - kRanges[0][1];
-            int gi = stbtt_FindGlyphIndex(&info_->font, cp);
+            int gi = stbtt_FindGlyphIndex(&font, cp);
             glyphs_[i] = {p.xoff,    p.yoff,    p.xoff2,   p.yoff2,    p.x0 * iw,
                           p.y0 * ih, p.x1 * iw, p.y1 * ih, p.xadvance, gi ? gi : -1};
         }
+        kerning_.clear();
+        for (uint32_t a = 0; a < kGlyphCount; ++a) {
+            if (glyphs_[a].index < 0) continue;
+            for (uint32_t b = 0; b < kGlyphCount; ++b) {
+                if (glyphs_[b].index < 0) continue;
+                int k = stbtt_GetGlyphKernAdvance(&font, glyphs_[a].index, glyphs_[b].index);
+                if (k != 0) kerning_.push_back({a << 16 | b, k * scale});
+            }
+        }
         return true;
     }
+    error = "font file '" + path_ + "' does not fit a glyph atlas";
     return false;
 }
 
-// A stored bake of the same font and settings; anything short, long or odd is baked anew.
-bool Font::ReadBake(const std::filesystem::path& file, uint64_t key) {
-    constexpr size_t glyphCount = kRanges[0][1] + kRanges[1][1];
+// A stored bake of the same font and settings; anything short, long or odd is not used (the
+// caller bakes anew).
+bool Font::ReadBake(const std::filesystem::path& file, uint64_t key, Font& f) {
+    constexpr size_t kMaxBytes = sizeof(CacheHeader) + kGlyphCount * sizeof(Glyph) +
+                                 kGlyphCount * kGlyphCount * sizeof(KernPair) +
+                                 size_t(kMaxAtlas) * kMaxAtlas;
     // The data folder is outside input too: a FIFO or a device there is not waited on.
     std::string bytes, error;
-    if (AtomicFile::Read(file, sizeof(CacheHeader) + glyphCount * sizeof(Glyph) + 4096 * 4096,
-                         bytes, error) != AtomicFile::ReadStatus::Ok)
-        return false;
-    std::istringstream in(bytes);
+    if (AtomicFile::Read(file, kMaxBytes, bytes, error) != AtomicFile::ReadStatus::Ok) return false;
     CacheHeader h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) ||
-        std::memcmp(h.magic, kCacheMagic, sizeof h.magic) != 0 || h.key != key ||
-        h.glyphs != glyphCount || h.width < 1 || h.height < 1 || h.width > 4096 || h.height > 4096)
+    if (bytes.size() < sizeof h) return false;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    if (std::memcmp(h.magic, kCacheMagic, sizeof h.magic) != 0 || h.key != key ||
+        h.glyphs != kGlyphCount || h.kerns > kGlyphCount * kGlyphCount || h.width < 1 ||
+        h.height < 1 || h.width > kMaxAtlas || h.height > kMaxAtlas)
         return false;
-    std::vector<Glyph> glyphs(glyphCount);
-    std::vector<uint8_t> atlas(static_cast<size_t>(h.width) * static_cast<size_t>(h.height));
-    if (!in.read(reinterpret_cast<char*>(glyphs.data()),
-                 static_cast<std::streamsize>(glyphs.size() * sizeof(Glyph))) ||
-        !in.read(reinterpret_cast<char*>(atlas.data()),
-                 static_cast<std::streamsize>(atlas.size())) ||
-        in.peek() != std::char_traits<char>::eof())
-        return false;
+    const size_t glyphBytes = kGlyphCount * sizeof(Glyph), kernBytes = h.kerns * sizeof(KernPair);
+    const size_t atlasBytes = static_cast<size_t>(h.width) * static_cast<size_t>(h.height);
+    if (bytes.size() != sizeof h + glyphBytes + kernBytes + atlasBytes) return false;
+    const char* at = bytes.data() + sizeof h;
+    std::vector<Glyph> glyphs(kGlyphCount);
+    std::memcpy(glyphs.data(), at, glyphBytes);
+    std::vector<KernPair> kerning(h.kerns);
+    std::memcpy(kerning.data(), at + glyphBytes, kernBytes);
     for (const Glyph& g : glyphs)
         if (!(g.s0 >= 0 && g.s1 <= 1 && g.t0 >= 0 && g.t1 <= 1) || g.index < -1) return false;
-    glyphs_ = std::move(glyphs);
-    atlas_ = std::move(atlas);
-    atlasW_ = h.width;
-    atlasH_ = h.height;
+    for (size_t i = 0; i < kerning.size(); ++i)
+        if ((kerning[i].pair >> 16) >= kGlyphCount || (kerning[i].pair & 0xffff) >= kGlyphCount ||
+            (i > 0 && kerning[i].pair <= kerning[i - 1].pair))
+            return false;
+    const char* pixels = at + glyphBytes + kernBytes;
+    f.atlas_.assign(pixels, pixels + atlasBytes);
+    bytes = {};
+    f.glyphs_ = std::move(glyphs);
+    f.kerning_ = std::move(kerning);
+    f.ascent_ = h.ascent;
+    f.descent_ = h.descent;
+    f.lineGap_ = h.lineGap;
+    f.atlasW_ = h.width;
+    f.atlasH_ = h.height;
     return true;
 }
 
-// Written beside and renamed over, so a reader never sees half a file; a cache that cannot be
-// written only costs the next start its bake.
-void Font::WriteBake(const std::filesystem::path& file, uint64_t key) const {
+// Not synced: a bake lost or damaged in a crash is only baked again. One that cannot be written
+// only costs the next start its bake.
+void Font::WriteBake() const {
     std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
+    std::filesystem::create_directories(cache_.parent_path(), ec);
     CacheHeader h{};
     std::memcpy(h.magic, kCacheMagic, sizeof h.magic);
-    h.key = key;
+    h.key = key_;
     h.width = atlasW_;
     h.height = atlasH_;
     h.glyphs = static_cast<uint32_t>(glyphs_.size());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(&h), sizeof h);
-        out.write(reinterpret_cast<const char*>(glyphs_.data()),
-                  static_cast<std::streamsize>(glyphs_.size() * sizeof(Glyph)));
-        out.write(reinterpret_cast<const char*>(atlas_.data()),
-                  static_cast<std::streamsize>(atlas_.size()));
-        if (!out.flush()) {
-            out.close();
-            std::filesystem::remove(tmp, ec);
-            Log::Warning("font bake not stored in " + file.string());
-            return;
-        }
+    h.kerns = static_cast<uint32_t>(kerning_.size());
+    h.ascent = ascent_;
+    h.descent = descent_;
+    h.lineGap = lineGap_;
+    auto bytes = [](const auto& v) {
+        return std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(v[0]));
+    };
+    std::string error;
+    if (!AtomicFile::WriteUnsynced(cache_,
+                                   {std::string_view(reinterpret_cast<const char*>(&h), sizeof h),
+                                    bytes(glyphs_), bytes(kerning_), bytes(atlas_)},
+                                   error))
+        Log::Warning("font bake not stored: " + error);
+}
+
+const std::vector<uint8_t>& Font::atlas() const {
+    if (!atlas_.empty() || atlasW_ == 0) return atlas_;
+    // Released after an upload and wanted again (a new device): the stored bake, else a bake.
+    Font again;
+    std::string error;
+    bool ok = !cache_.empty() && ReadBake(cache_, key_, again);
+    if (!ok) {
+        std::string bytes;
+        again.path_ = path_;
+        ok = ContentFile::Read(path_, bytes, error) &&
+             again.Bake(std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
     }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        Log::Warning("font bake not stored in " + file.string());
+    if (ok && (again.atlasW_ != atlasW_ || again.atlasH_ != atlasH_)) {
+        ok = false;
+        error = "its atlas changed size";
     }
+    if (ok)
+        atlas_ = std::move(again.atlas_);
+    else
+        Log::Error("font file '" + path_ + "' cannot be baked again: " + error);
+    return atlas_;
+}
+
+void Font::ReleaseAtlas() const {
+    std::vector<uint8_t>().swap(atlas_);
 }
 
 const Font::Glyph* Font::Find(uint32_t cp) const {
@@ -253,8 +297,11 @@ const Font::Glyph* Font::Find(uint32_t cp) const {
 
 float Font::Kern(const Glyph* a, const Glyph* b) const {
     if (!a || !b || a->index < 0 || b->index < 0) return 0.0f;
-    return stbtt_GetGlyphKernAdvance(&info_->font, a->index, b->index) *
-           stbtt_ScaleForPixelHeight(&info_->font, kBakeSize);
+    const uint32_t pair =
+        static_cast<uint32_t>(a - glyphs_.data()) << 16 | static_cast<uint32_t>(b - glyphs_.data());
+    auto it = std::lower_bound(kerning_.begin(), kerning_.end(), pair,
+                               [](const KernPair& k, uint32_t p) { return k.pair < p; });
+    return it != kerning_.end() && it->pair == pair ? it->advance : 0.0f;
 }
 
 // Rich text: <color=#rrggbb[aa]>…</color>, <size=N>…</size>; <b> and <i> are accepted and

@@ -37,15 +37,18 @@ public:
 
     ~Font();
     // Loads and bakes; null with `error` naming the file when it cannot. With a cache folder,
-    // a bake stored there for the same font file and settings is read instead, and a new bake
-    // is stored there.
+    // a bake stored there for the same font file (path, size and modification time) and
+    // settings is read instead, without reading the font file, and a new bake is stored there.
     static std::unique_ptr<Font> Load(const std::string& path, std::string& error,
                                       const std::filesystem::path& cacheDir = {});
 
     int atlasWidth() const { return atlasW_; }
     int atlasHeight() const { return atlasH_; }
-    // One byte of coverage per pixel, top row first.
-    const std::vector<uint8_t>& atlas() const { return atlas_; }
+    // One byte of coverage per pixel, top row first; made again (read from the stored bake or
+    // baked) after ReleaseAtlas. Empty when that fails (logged).
+    const std::vector<uint8_t>& atlas() const;
+    // Lets go of the atlas pixels once a texture holds them.
+    void ReleaseAtlas() const;
     const std::string& path() const { return path_; }
 
     // Lays `text` out in a rectangle of `rectSize` whose lower-left corner is `rectMin`;
@@ -67,22 +70,27 @@ private:
         float size;
         Color color;
     };
+    // Kerning of two glyphs (slots in glyphs_, first << 16 | second), at bake size.
+    struct KernPair {
+        uint32_t pair;
+        float advance;
+    };
     Font() = default;
-    bool Bake();
-    bool ReadBake(const std::filesystem::path& file, uint64_t key);
-    void WriteBake(const std::filesystem::path& file, uint64_t key) const;
+    bool Bake(const std::vector<uint8_t>& ttf, std::string& error);
+    static bool ReadBake(const std::filesystem::path& file, uint64_t key, Font& f);
+    void WriteBake() const;
     const Glyph* Find(uint32_t cp) const;
     float Kern(const Glyph* a, const Glyph* b) const;
     void Parse(std::string_view text, const TextStyle& style, std::vector<Char>& out) const;
 
     std::string path_;
-    std::vector<uint8_t> ttf_;
-    struct Info;
-    std::unique_ptr<Info> info_;
+    std::filesystem::path cache_;  // the stored bake, empty without a cache folder
+    uint64_t key_ = 0;
     std::vector<Glyph> glyphs_;                     // codepoints kFirst.. kFirst + count - 1
+    std::vector<KernPair> kerning_;                 // sorted by pair, non-zero only
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // at bake size, descent negative
     int atlasW_ = 0, atlasH_ = 0;
-    std::vector<uint8_t> atlas_;
+    mutable std::vector<uint8_t> atlas_;
     mutable std::vector<Char> chars_;  // layout scratch
     mutable std::vector<size_t> lineStarts_;
 };

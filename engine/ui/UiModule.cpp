@@ -48,10 +48,7 @@ const Font* UiModule::font() {
     if (!font_ && !fontFailed_) {
         std::string error;
         // The bake is kept in the data folder: later starts read it instead of baking again.
-        std::filesystem::path cache;
-        if (auto* app = world().FindModule<Application>(); app && !app->dataFolder().empty())
-            cache = app->dataFolder() / "cache";
-        font_ = Font::Load(fontPath_, error, cache);
+        font_ = Font::Load(fontPath_, error, Application::CacheFolder(world()));
         if (!font_) {
             fontFailed_ = true;
             Log::Error("interface: " + error + " (set ZELVORA_FONT to a .ttf file)");

@@ -110,11 +110,14 @@ uint32_t UiRenderer::Upload(int w, int h, TextureFormat f, const uint8_t* pixels
     return t;
 }
 
-// The atlas holds coverage: it goes up as it is, one channel, with no copy of it made.
+// The atlas holds coverage: it goes up as it is, one channel, and the font then lets go of its
+// pixels (made again should a new device want them).
 uint32_t UiRenderer::FontTexture(const Font& font) {
     if (fontTex_ && fontUploaded_ == &font) return fontTex_;
-    fontTex_ = Upload(font.atlasWidth(), font.atlasHeight(), TextureFormat::R8, font.atlas().data(),
-                      fontTex_);
+    const std::vector<uint8_t>& atlas = font.atlas();
+    fontTex_ = Upload(font.atlasWidth(), font.atlasHeight(), TextureFormat::R8,
+                      atlas.empty() ? nullptr : atlas.data(), fontTex_);
+    font.ReleaseAtlas();
     fontUploaded_ = &font;
     return fontTex_;
 }

@@ -222,11 +222,62 @@ TEST(Prefs, FailedWriteKeepsTheOldFile) {
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 
-    // With room again, the next change stores everything held in memory.
+    // With room again, setting a value memory already holds still writes what the file lacks,
+    // and so does the next change.
+    EXPECT_TRUE(s.SetInt("TotalGold", 99));
+    EXPECT_EQ(PrefsStore(dir.path()).GetInt("TotalGold"), 99);
     EXPECT_TRUE(s.SetInt("AUDIO", 1));
     PrefsStore again(dir.path());
     EXPECT_EQ(again.GetInt("LevelNumber"), 5);
     EXPECT_EQ(again.GetInt("TotalGold"), 99);
+}
+
+// A store that would write what the file already holds leaves the file alone (seen here by a
+// second store's file that a write would replace); a batch writes its changes once, at its end.
+TEST(Prefs, WritesOnlyChangesAndABatchOnce) {
+    test::TempDir dir;
+    const fs::path file = dir.path() / "prefs.json";
+    PrefsStore s(dir.path());
+    ASSERT_TRUE(s.SetInt("LevelNumber", 4));
+    ASSERT_TRUE(s.SetInt("TotalGold", 0));
+    const std::string other = PrefsStore::Serialize({{"LevelNumber", 4}, {"Other", 1}});
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"same value", [&] { return s.SetInt("LevelNumber", 4); }, false},
+        {"absent key deleted", [&] { return s.DeleteKey("Absent"); }, false},
+        {"same values replaced",
+         [&] {
+             return s.ReplaceAll({{"LevelNumber", 4}, {"TotalGold", 0}});
+         },
+         false},
+        {"new value", [&] { return s.SetInt("TotalGold", 1); }, true},
+        {"key deleted", [&] { return s.DeleteKey("TotalGold"); }, true},
+    };
+    for (const Case& c : cases) {
+        WriteText(file, other);
+        EXPECT_TRUE(c.call()) << c.what;
+        EXPECT_EQ(ReadText(file) != other, c.writes) << c.what;
+    }
+    ASSERT_TRUE(s.DeleteAll());
+    WriteText(file, other);
+    EXPECT_TRUE(s.DeleteAll());  // nothing left to delete
+    EXPECT_EQ(ReadText(file), other);
+    {
+        PrefsStore::Batch outer(&s);
+        {
+            PrefsStore::Batch inner(&s);
+            EXPECT_TRUE(s.SetInt("AUDIO", 1));
+        }
+        EXPECT_TRUE(s.SetInt("LevelNumber", 0));
+        EXPECT_EQ(ReadText(file), other);  // held until the last batch ends
+    }
+    PrefsStore again(dir.path());
+    EXPECT_EQ(again.values(), s.values());
+    EXPECT_EQ(again.values().size(), 2u);
 }
 
 TEST(Prefs, UnusableFolderIsReportedWithoutCrashing) {

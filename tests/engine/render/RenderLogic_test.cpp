@@ -1,13 +1,16 @@
 // Renderer logic that needs no pixels: camera callback order, visibility, blend-shape weights,
 // primitives, shader files, materials and the temporary pool.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/physics/PrimitiveColliders.h"
+#include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/GpuDevice.h"
@@ -254,14 +257,10 @@ struct UploadSpy : NullDevice {
 
 // Installs the spy for one test and puts the device before it back after it.
 struct SpyScope {
-    UploadSpy* spy;
-    std::unique_ptr<GpuDevice> before;
-    SpyScope() {
-        auto d = std::make_unique<UploadSpy>();
-        spy = d.get();
-        before = SetGpu(std::move(d));
-    }
-    ~SpyScope() { SetGpu(std::move(before)); }
+    UploadSpy device;
+    UploadSpy* spy = &device;
+    GpuDevice* before = SetGpu(&device);
+    ~SpyScope() { SetGpu(before); }
 };
 
 TEST(MeshData, VertexChangesLeaveTheIndexBufferAlone) {
@@ -562,6 +561,83 @@ TEST(MeshFiles, ReadGeometryBlendShapesAndNameTheirErrors) {
         EXPECT_FALSE(MeshFile::FromJson(c.json, "bad.json", error)) << c.json;
         EXPECT_NE(error.find(c.where), std::string::npos) << error;
         EXPECT_EQ(error.rfind("bad.json", 0), 0u) << error;
+    }
+}
+
+// A mesh file's parsed copy is kept in the data folder's cache and read back whole at the next
+// start; a damaged or foreign copy is parsed again and replaced.
+TEST(MeshFiles, AParsedCopyIsStoredReadBackAndReplacedWhenDamaged) {
+    TempDir content, data;
+    std::filesystem::create_directories(content.path() / "meshes");
+    std::ofstream(content.path() / "meshes/m.json") << R"({"indexFormat": "uint32",
+        "vertices": [[0,0,0],[0,0,1],[1,0,0],[1,0,1]], "uv": [[0,0],[0,1],[1,0],[1,1]],
+        "colors": [[1,0,0,1],[0,1,0,1],[0,0,1,1],[1,1,1,0.5]], "subMeshes": [[0,1,2],[2,1,3]],
+        "blendShapes": [{"name": "dip", "weight": 50, "vertices": [[0,-1,0],[0,0,0],[0,0,0],[0,0,0]],
+                         "normals": [[0,0,0],[0,0,0],[1,0,0],[0,0,0]]}]})";
+    std::string error, text;
+    std::ifstream in(content.path() / "meshes/m.json");
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    const auto parsed = MeshFile::FromJson(text, "meshes/m.json", error);
+    ASSERT_TRUE(parsed) << error;
+    WorldOptions options;
+    options.contentRoot = content.path();
+    options.dataDir = data.path();
+    auto load = [&] {
+        HeadlessApp app(options);
+        app.world().Module<Application>();
+        auto m = app.world().assets().Load<Mesh>("meshes/m.json", error);
+        EXPECT_TRUE(m) << error;
+        return m ? m : std::make_shared<Mesh>();
+    };
+    auto same = [&](const Mesh& m) {
+        EXPECT_EQ(m.name, "meshes/m.json");
+        EXPECT_EQ(m.vertices(), parsed->vertices());
+        EXPECT_EQ(m.normals(), parsed->normals());
+        EXPECT_EQ(m.tangents(), parsed->tangents());
+        EXPECT_EQ(m.uv(), parsed->uv());
+        EXPECT_EQ(m.colors(), parsed->colors());
+        EXPECT_EQ(m.indexFormat(), IndexFormat::UInt32);
+        ASSERT_EQ(m.subMeshCount(), 2);
+        EXPECT_EQ(m.triangles(1), parsed->triangles(1));
+        EXPECT_EQ(m.bounds().center, parsed->bounds().center);
+        ASSERT_EQ(m.blendShapeCount(), 1);
+        EXPECT_EQ(m.blendShape(0).name, "dip");
+        EXPECT_EQ(m.blendShape(0).frameWeight, 50.0f);
+        EXPECT_EQ(m.blendShape(0).deltaNormals, parsed->blendShape(0).deltaNormals);
+    };
+    same(*load());
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(data.path() / "cache"))
+        files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u) << "one copy, no temporary left behind";
+    const auto size = std::filesystem::file_size(files[0]);
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(files[0].c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto stored = inode();
+    same(*load());
+    EXPECT_EQ(inode(), stored) << "read back, not stored again";
+    for (auto damage : {+[](const std::filesystem::path& p) {  // cut short
+                            std::filesystem::resize_file(p, std::filesystem::file_size(p) - 5);
+                        },
+                        +[](const std::filesystem::path& p) {  // another key
+                            std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+                            f.seekp(9);
+                            f.put('\x5a');
+                        },
+                        +[](const std::filesystem::path& p) {  // a byte of the data
+                            std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+                            f.seekp(40);
+                            f.put('\x7f');
+                        }}) {
+        const auto before = inode();
+        damage(files[0]);
+        LogCapture log;
+        same(*load());
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        EXPECT_EQ(std::filesystem::file_size(files[0]), size) << "stored anew";
+        EXPECT_NE(inode(), before);
     }
 }
 

@@ -138,4 +138,32 @@ TEST(FontCache, ABakeIsStoredReadBackAndReplacedWhenDamaged) {
     auto noCache = Font::Load(path, err, "/proc/no-such-folder");
     ASSERT_TRUE(noCache) << err;
     same(*noCache);
+
+    // Kerning comes back with the bake: the font file is not read when a bake is stored.
+    for (const Font* f : {baked.get(), read.get()})
+        EXPECT_LT(f->MeasureLine("AV", 64), f->MeasureLine("A", 64) + f->MeasureLine("V", 64));
+    // Pixels let go of after an upload come back, from the stored bake or from the font file.
+    for (const Font* f : {read.get(), noCache.get()}) {
+        f->ReleaseAtlas();
+        EXPECT_EQ(f->atlas(), TheFont().atlas());
+    }
+}
+
+// A bake belongs to one version of the font file: a file replaced at the same path is baked
+// anew, never served the older bake.
+TEST(FontCache, AReplacedFontFileIsBakedAgain) {
+    test::TempDir dir;
+    const std::filesystem::path font = dir.path() / "font.ttf", cache = dir.path() / "cache";
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    std::filesystem::copy_file(dejavu + "DejaVuSans-Bold.ttf", font);
+    std::string err;
+    ASSERT_TRUE(Font::Load(font.string(), err, cache)) << err;
+    std::filesystem::copy_file(dejavu + "DejaVuSans.ttf", font,
+                               std::filesystem::copy_options::overwrite_existing);
+    auto replaced = Font::Load(font.string(), err, cache);
+    ASSERT_TRUE(replaced) << err;
+    auto plain = Font::Load(dejavu + "DejaVuSans.ttf", err);
+    ASSERT_TRUE(plain) << err;
+    EXPECT_EQ(replaced->atlas(), plain->atlas());
+    EXPECT_NE(replaced->atlas(), TheFont().atlas());
 }
