@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/platform/Screen.h"
 #include "engine/render/gl/GlApi.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/run/World.h"
@@ -78,8 +77,8 @@ void BM_OverlayFrameGles(benchmark::State& state) {
         state.SkipWithError(glError.c_str());
         return;
     }
-    Screen::SetSize(540, 960);
-    SetGpu(std::make_unique<GlDevice>());
+    auto device = std::make_unique<GlDevice>();
+    SetGpu(device.get());
     {
         World world;
         Label* counter = BuildMenu(world);
@@ -99,6 +98,7 @@ void BM_OverlayFrameGles(benchmark::State& state) {
             static_cast<double>(frames);
     }
     SetGpu(nullptr);
+    device.reset();
     SDL_GL_DeleteContext(ctx);
     SDL_DestroyWindow(win);
 }
@@ -107,7 +107,6 @@ BENCHMARK(BM_OverlayFrameGles)->Unit(benchmark::kMicrosecond);
 // Layout and pointer routing alone, as a press lands on a button every frame; the argument is
 // how many objects of the level share the scene (the interface never walks them).
 void BM_OverlayPointerNoGpu(benchmark::State& state) {
-    Screen::SetSize(540, 960);
     World world;
     for (long i = 0; i < state.range(0); ++i) world.scene().CreateGameObject("scenery");
     BuildMenu(world);

@@ -14,7 +14,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SceneManager.h"
-#include "engine/platform/Screen.h"
 #include "engine/run/World.h"
 #include "engine/run/WorldModule.h"
 #include "support/AllocationCounter.h"
@@ -71,7 +70,6 @@ struct GameRun {
     bool ok = false;
 
     GameRun() {
-        zel::Screen::SetSize(540, 960);
         zel::WorldOptions o;
         o.dataDir = data.path;
         o.headless = true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/run/WorldLocal.h"
 #include "game/Manager.h"
 
 namespace zel {
@@ -28,13 +29,13 @@ public:
     static void Describe(TypeBuilder<M_Menu>& r);
     // Only its comparison with 0 matters: with 0 ChooseScene hides nothing.
     float animationTime = 0.1f;
-    // The selection: the screen shown in each slot, -1 for an empty slot. Static, so a reload
-    // of the scene keeps it until the game controller chooses again.
-    static inline int SelectedSN00 = -1;
-    static inline int SelectedSN01 = -1;
-    static inline int SelectedSN02 = -1;
-    static inline int SelectedSN03 = -1;
-    static inline int SelectedSN04 = -1;
+    // The selection: the screen shown in each slot, -1 for an empty slot. The world's, not the
+    // scene's, so a reload of the scene keeps it until the game controller chooses again.
+    static inline WorldLocal<int> SelectedSN00 = -1;
+    static inline WorldLocal<int> SelectedSN01 = -1;
+    static inline WorldLocal<int> SelectedSN02 = -1;
+    static inline WorldLocal<int> SelectedSN03 = -1;
+    static inline WorldLocal<int> SelectedSN04 = -1;
     // The screen table; a screen's number is its position here.
     std::vector<Ref<GameObject>> Scenes_00;
     // Says so on screen when no program here opens the store page or the mail.

@@ -1,12 +1,13 @@
 // The managers' shared singleton: a cached instance `II` that outlives a scene reload, and the
 // accessor `I()` that looks the manager up by its object's name when the cache is empty or its
-// component has been destroyed.
+// component has been destroyed. Both are the current world's: every world caches its own.
 #pragma once
 
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/run/World.h"
+#include "engine/run/WorldLocal.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
@@ -21,9 +22,23 @@ enum class ManagerMissing { IsSetupError, Tolerated };
 template <class T, ManagerStore kStore, ManagerMissing kMissing = ManagerMissing::IsSetupError>
 class Manager : public Component {
 public:
-    // A Ref reads as null once its component is destroyed (a reload), so the next read of I()
-    // finds the new scene's manager.
-    static inline Ref<T> II;
+    // Reads and writes the current world's cached Ref. A Ref reads as null once its component is
+    // destroyed (a reload), so the next read of I() finds the new scene's manager.
+    class Instance {
+    public:
+        T* get() const { return ref_->get(); }
+        T* operator->() const { return get(); }
+        explicit operator bool() const { return get() != nullptr; }
+        friend bool operator==(const Instance& i, std::nullptr_t) { return i.get() == nullptr; }
+        Instance& operator=(T* p) {
+            *ref_ = p;
+            return *this;
+        }
+
+    private:
+        WorldLocal<Ref<T>> ref_;
+    };
+    static inline Instance II;
 
     // The scene object is named like the registered class ("M_Game" for M_Game).
     static const std::string& ObjectName() { return TypeRegistry::Get().Of<T>()->name; }

@@ -21,14 +21,9 @@
 
 namespace zel {
 
-Ref<LiquidSimulator> LiquidSimulator::sInstance;
-
 LiquidSimulator* LiquidSimulator::Instance() {
-    if (!sInstance) {
-        World* w = World::CurrentOrNull();
-        if (w) sInstance = w->scene().FindObjectOfType<LiquidSimulator>();
-    }
-    return sInstance.get();
+    if (!*sInstance) sInstance = World::Current().scene().FindObjectOfType<LiquidSimulator>();
+    return sInstance->get();
 }
 
 bool LiquidSimulator::CheckSupport() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/core/Math.h"
+#include "engine/run/WorldLocal.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeRegistry.h"
 
@@ -70,7 +71,7 @@ private:
     float m_Velocity = 0;
     float m_ForceFactor = 0;
     std::shared_ptr<Material> m_LiquidMaterial;
-    static Ref<LiquidSimulator> sInstance;
+    static inline WorldLocal<Ref<LiquidSimulator>> sInstance;  // each world finds its own
 };
 
 }  // namespace zel

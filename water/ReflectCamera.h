@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/core/Math.h"
+#include "engine/run/WorldLocal.h"
 #include "engine/scene/Component.h"
 
 namespace zel {
@@ -20,8 +21,9 @@ public:
     static void Describe(TypeBuilder<ReflectCamera>& r);
     std::shared_ptr<RenderTexture> m_ReflectTex;
     Ref<Camera> m_Camera;
-    // Set while any instance renders its mirrored view, so that view does not start another.
-    static inline bool m_IsRendering = false;
+    // Set while any of the world's instances renders its mirrored view, so that view does not
+    // start another.
+    static inline WorldLocal<bool> m_IsRendering = false;
 
     static constexpr int kTextureSize = 512;
 

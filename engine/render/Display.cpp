@@ -41,8 +41,10 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& o, std::string& e
         d->nullRenderer_ = true;
         d->headless_ = true;
         d->description_ = "null renderer";
-        SetGpu(std::make_unique<NullDevice>());
-        Screen::SetSize(o.width, o.height);
+        d->device_ = std::make_unique<NullDevice>();
+        SetGpu(d->device_.get());
+        d->width_ = o.width;
+        d->height_ = o.height;
         return d;
     }
     if (!o.headless) {
@@ -107,9 +109,9 @@ bool Display::Open(const DisplayOptions& o, bool offscreen, std::string& error) 
     static bool held = SDL_GL_LoadLibrary(nullptr) == 0;
     (void)held;
     if (!host::PresentsItself()) SetVsync(o.vsync && !offscreen);
-    auto dev = std::make_unique<GlDevice>();
-    description_ = (offscreen ? "offscreen " : "window ") + dev->Describe();
-    SetGpu(std::move(dev));
+    device_ = std::make_unique<GlDevice>();
+    description_ = (offscreen ? "offscreen " : "window ") + device_->Describe();
+    SetGpu(device_.get());
     everOpened_ = true;
     SyncSize();
     return true;
@@ -118,7 +120,7 @@ bool Display::Open(const DisplayOptions& o, bool offscreen, std::string& error) 
 void Display::Close() {
     if (context_) {
         DeleteFences();
-        SetGpu(nullptr);  // GL handles die with the context
+        ReleaseDevice();  // GL handles die with the context
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
         context_ = nullptr;
     }
@@ -137,6 +139,12 @@ void Display::Close() {
 Display::~Display() {
     Detach();
     Close();
+    ReleaseDevice();
+}
+
+void Display::ReleaseDevice() {
+    if (&Gpu() == device_.get()) SetGpu(nullptr);
+    device_.reset();
 }
 
 void Display::SetVsync(bool on) {
@@ -147,12 +155,16 @@ void Display::SyncSize() {
     if (!window_) return;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
-    if (w > 0 && h > 0 && (w != Screen::width() || h != Screen::height())) Screen::SetSize(w, h);
+    if (w <= 0 || h <= 0) return;
+    width_ = w;
+    height_ = h;
+    if (world_) Screen::SetSize(*world_, w, h);
 }
 
 void Display::Attach(World& w) {
     Detach();
     world_ = &w;
+    Screen::SetSize(w, width_, height_);
     w.Module<RenderModule>().SetDisplay(this);
     listener_ = PlatformEvents::AddListener([this](const SDL_Event& e) {
         if (e.type == SDL_QUIT) {

@@ -1,4 +1,4 @@
-// The window (or offscreen surface) and the backend behind it. app/main.cpp creates one; a
+// The window (or offscreen surface) and the GPU device behind it. app/main.cpp creates one; a
 // windowed run where no display exists falls back to SDL's offscreen driver (a real GLES
 // context without a screen) and says so. With the null renderer no GPU is used at all.
 #pragma once
@@ -10,6 +10,7 @@ struct SDL_Window;
 
 namespace zel {
 
+class GpuDevice;
 class World;
 
 struct DisplayOptions {
@@ -31,7 +32,7 @@ public:
     Display& operator=(const Display&) = delete;
 
     // Presents through the world's render module at the end of every frame, quits the world
-    // when the window is closed, follows resizes.
+    // when the window is closed, gives the world its size and follows resizes.
     void Attach(World& w);
     void Detach();
     // The attached world is going away (its render module tells us).
@@ -48,7 +49,10 @@ public:
     static bool HasDisplayServer();
     const std::string& describe() const { return description_; }
 
+    // Reads the drawable's size (a resize, a density change) into the display and its world.
     void SyncSize();
+    int width() const { return width_; }
+    int height() const { return height_; }
     // Shows the frame. At most kFramesInFlight frames of GPU work stay queued: each frame ends
     // with a fence, and the one of kFramesInFlight frames before is waited for here (an
     // offscreen swap waits for nothing, so the driver's queue would grow without end).
@@ -68,11 +72,14 @@ private:
     void Close();
 
     void DeleteFences();
+    void ReleaseDevice();
 
+    std::unique_ptr<GpuDevice> device_;  // current while the display lives
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     void* fences_[kFramesInFlight] = {};  // GLsync of the frames still in flight
     long presented_ = 0, waited_ = 0;
+    int width_ = 540, height_ = 960;
     bool nullRenderer_ = false, headless_ = false, fellBack_ = false, videoInit_ = false;
     bool everOpened_ = false;
     std::string description_, fallbackReason_;

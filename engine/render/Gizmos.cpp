@@ -9,35 +9,28 @@
 
 namespace zel {
 namespace {
-std::vector<Vec3>& P() {
-    static std::vector<Vec3> p;
-    return p;
-}
-std::vector<Color>& C() {
-    static std::vector<Color> c;
-    return c;
-}
+struct Queue {
+    std::vector<Vec3> points;
+    std::vector<Color> colors;
+    bool enabled = false;
+};
+WorldLocal<Queue> gQueue;
 }  // namespace
 
-namespace {
-bool gEnabled = false;
-}
-
 bool Gizmos::enabled() {
-    return gEnabled;
+    return gQueue->enabled;
 }
 void Gizmos::SetEnabled(bool on) {
-    gEnabled = on;
+    gQueue->enabled = on;
 }
 
-Color Gizmos::color = Color::White();
-Mat4 Gizmos::matrix{1.0f};
-
 void Gizmos::DrawLine(const Vec3& from, const Vec3& to) {
-    P().push_back(math::TransformPoint(matrix, from));
-    P().push_back(math::TransformPoint(matrix, to));
-    C().push_back(color);
-    C().push_back(color);
+    Queue& q = *gQueue;
+    const Mat4& m = *matrix;
+    q.points.push_back(math::TransformPoint(m, from));
+    q.points.push_back(math::TransformPoint(m, to));
+    q.colors.push_back(*color);
+    q.colors.push_back(*color);
 }
 
 void Gizmos::DrawWireCube(const Vec3& c, const Vec3& size) {
@@ -67,15 +60,15 @@ void Gizmos::DrawWireSphere(const Vec3& c, float r) {
 }
 
 const std::vector<Vec3>& Gizmos::points() {
-    return P();
+    return gQueue->points;
 }
 const std::vector<Color>& Gizmos::colors() {
-    return C();
+    return gQueue->colors;
 }
 
 void Gizmos::Clear() {
-    P().clear();
-    C().clear();
+    gQueue->points.clear();
+    gQueue->colors.clear();
 }
 
 GizmoLines::GizmoLines() = default;

@@ -1,11 +1,13 @@
 // Debug lines: anything may queue lines during a frame; cameras that draw to the screen show
 // them when gizmos are switched on (--gizmos). The queue empties at the end of every frame.
+// The switch, the colour, the matrix and the queue are the current world's.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/run/WorldLocal.h"
 
 namespace zel {
 
@@ -15,8 +17,8 @@ public:
     static bool enabled();
     static void SetEnabled(bool on);
 
-    static Color color;
-    static Mat4 matrix;  // applied to the points of the following calls
+    static inline WorldLocal<Color> color = Color::White();
+    static inline WorldLocal<Mat4> matrix = Mat4(1.0f);  // applied to the following calls' points
 
     static void DrawLine(const Vec3& from, const Vec3& to);
     static void DrawRay(const Vec3& from, const Vec3& direction) {

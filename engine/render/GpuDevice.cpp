@@ -1,27 +1,27 @@
-// The process-wide device; the null device until a display installs a real one.
+// The current device: the one a display (or a test's context) made current, else the null device.
 #include "engine/render/GpuDevice.h"
 
 #include "engine/render/null/NullDevice.h"
 
 namespace zel {
 namespace {
-// Never destroyed: assets held in statics may release GPU handles during exit.
-std::unique_ptr<GpuDevice>& Slot() {
-    static auto* d = new std::unique_ptr<GpuDevice>(std::make_unique<NullDevice>());
+// Never destroyed: assets held in statics may ask for the device during exit.
+GpuDevice& NoDevice() {
+    static auto* d = new NullDevice();
     return *d;
 }
+GpuDevice* gCurrent = nullptr;
 uint32_t gGeneration = 1;
 }  // namespace
 
 GpuDevice& Gpu() {
-    return *Slot();
+    return gCurrent ? *gCurrent : NoDevice();
 }
 
-std::unique_ptr<GpuDevice> SetGpu(std::unique_ptr<GpuDevice> device) {
-    if (!device) device = std::make_unique<NullDevice>();
+GpuDevice* SetGpu(GpuDevice* device) {
     ++gGeneration;
-    auto old = std::move(Slot());
-    Slot() = std::move(device);
+    GpuDevice* old = gCurrent;
+    gCurrent = device;
     return old;
 }
 

@@ -1,4 +1,4 @@
-// The interface every rendering backend implements (GLES 3, null), and the process-wide device.
+// The interface every rendering backend implements (GLES 3, null), and the current device.
 // Handles are plain integers owned by the asset that created them; 0 means none.
 #pragma once
 
@@ -101,11 +101,13 @@ public:
     GpuCaps caps;
 };
 
-// The device all assets talk to. Without a display it is the null device.
+// The device all assets talk to: the one whose context is current on this thread, as the GL
+// context itself is. Without one it is the null device.
 GpuDevice& Gpu();
-// Installs a device (Display does this); returns the previous one. Handles made on an earlier
-// device are stale afterwards: assets compare GpuGeneration() and upload again.
-std::unique_ptr<GpuDevice> SetGpu(std::unique_ptr<GpuDevice> device);
+// Makes a device current (the display that owns it does this; null: none) and returns the one
+// that was. Handles made on an earlier device are stale afterwards: assets compare
+// GpuGeneration() and upload again.
+GpuDevice* SetGpu(GpuDevice* device);
 uint32_t GpuGeneration();
 
 }  // namespace zel

@@ -8,10 +8,15 @@
 #include "engine/render/Mesh.h"
 #include "engine/run/Random.h"
 #include "engine/run/World.h"
+#include "engine/run/WorldLocal.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
 
 namespace zel {
+namespace {
+// Systems without a seed of their own take the next one of their world's sequence.
+WorldLocal<uint32_t> gUnseededCount = 1u;
+}  // namespace
 
 ParticleSystem::ParticleSystem() : mesh_(std::make_unique<Mesh>()) {
     mesh_->name = "particles";
@@ -56,8 +61,7 @@ void ParticleSystem::Play(bool withChildren) {
 
 void ParticleSystem::Seed() {
     if (seeded_) return;
-    static uint32_t counter = 1;
-    rng_.seed(randomSeed ? randomSeed : 0x9E3779B9u * counter++);
+    rng_.seed(randomSeed ? randomSeed : 0x9E3779B9u * gUnseededCount.in(world())++);
     seeded_ = true;
 }
 

@@ -23,8 +23,6 @@
 
 namespace zel {
 namespace {
-Camera* gCurrent = nullptr;
-
 template <class T>
 void AddUnique(std::vector<T*>& v, T* p) {
     if (std::find(v.begin(), v.end(), p) == v.end()) v.push_back(p);
@@ -98,14 +96,15 @@ RenderModule::RenderModule(World& w) : WorldModule(w, module_order::kRender) {}
 
 RenderModule::~RenderModule() {
     if (display_) display_->ForgetWorld(world());
-    if (gCurrent && &gCurrent->world() == &world()) gCurrent = nullptr;
     Gizmos::Clear();
     Shader::globals().Clear();
     RenderTexture::ClearTemporaryPool();
 }
 
 Camera* RenderModule::currentCamera() {
-    return gCurrent;
+    World* w = World::CurrentOrNull();
+    RenderModule* m = w ? w->FindModule<RenderModule>() : nullptr;
+    return m ? m->current_ : nullptr;
 }
 
 void RenderModule::Register(Camera& c) {
@@ -275,9 +274,9 @@ void RenderModule::RenderCamera(Camera& cam) {
         return;
     }
     if (cam.targetTexture() && !cam.targetTexture()->Create()) return;  // error logged once
-    Camera* previous = gCurrent;
+    Camera* previous = current_;
     RenderTexture* previousActive = RenderTexture::active();
-    gCurrent = &cam;
+    current_ = &cam;
     if (static_cast<int>(scratch_.size()) <= depth_)
         scratch_.push_back(std::make_unique<Scratch>());
     Scratch& s = *scratch_[static_cast<size_t>(depth_)];
@@ -296,7 +295,7 @@ void RenderModule::RenderCamera(Camera& cam) {
         s.depthTexture.reset();
     }
     --depth_;
-    gCurrent = previous;
+    current_ = previous;
     // Callbacks may have destroyed the texture that was active before.
     Graphics::SetRenderTarget(RenderTexture::IsAlive(previousActive) ? previousActive : nullptr);
     if (previous)

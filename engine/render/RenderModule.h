@@ -43,6 +43,7 @@ public:
 
     // Renders one camera now (Camera::Render ends here).
     void RenderCamera(Camera& cam);
+    // The camera rendering now in the current world, null between cameras.
     static Camera* currentCamera();
 
     void Register(Camera& c);
@@ -110,6 +111,7 @@ private:
     std::vector<RenderSettings*> settings_;
     std::vector<std::unique_ptr<Scratch>> scratch_;
     int depth_ = 0;
+    Camera* current_ = nullptr;
     CallbackList<void(Camera&)> hooks_;
     Display* display_ = nullptr;
     std::string screenshotPath_, screenshotError_;

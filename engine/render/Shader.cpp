@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/ShaderLibrary.h"
 #include "engine/run/World.h"
+#include "engine/run/WorldLocal.h"
 #include "engine/scene/ContentFile.h"
 
 namespace zel {
@@ -408,8 +409,8 @@ std::shared_ptr<Shader> Shader::Find(const std::string& n) {
 }
 
 ShaderProperties& Shader::globals() {
-    static ShaderProperties g;
-    return g;
+    static WorldLocal<ShaderProperties> g;  // every world sets its own
+    return *g;
 }
 
 void Shader::SetGlobalFloat(const std::string& n, float v) {

@@ -121,7 +121,23 @@ public:
 
     bool quitRequested = false;
 
+    // This world's value of the WorldLocal at `key`, copied from `initial` on first use.
+    template <class V>
+    V& Local(const void* key, const V& initial) {
+        std::unique_ptr<LocalBase>& slot = locals_[key];
+        if (!slot) slot = std::make_unique<LocalValue<V>>(initial);
+        return static_cast<LocalValue<V>*>(slot.get())->value;
+    }
+
 private:
+    struct LocalBase {
+        virtual ~LocalBase() = default;
+    };
+    template <class V>
+    struct LocalValue final : LocalBase {
+        explicit LocalValue(const V& v) : value(v) {}
+        V value;
+    };
     std::mt19937 random_{12345u};
     template <class F>
     void ForModules(F&& f) {
@@ -146,6 +162,7 @@ private:
     bool inFrame_ = false;
     bool loadingScene_ = false;
     std::string lastSceneError_;
+    std::unordered_map<const void*, std::unique_ptr<LocalBase>> locals_;
 };
 
 }  // namespace zel

@@ -11,7 +11,6 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SceneManager.h"
-#include "engine/platform/Screen.h"
 #include "engine/run/Random.h"
 #include "game/Level.h"
 #include "game/M_Audio.h"
@@ -33,7 +32,6 @@ struct LevelSounds {
 LevelSounds PlayFirstLevel(int audio) {
     LevelSounds out;
     test::TempDir data;
-    Screen::SetSize(540, 960);
     WorldOptions o;
     o.dataDir = data.path();
     test::HeadlessApp app(o);

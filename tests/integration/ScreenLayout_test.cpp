@@ -16,7 +16,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SceneManager.h"
-#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/run/Random.h"
 #include "engine/ui/UiModule.h"
@@ -54,7 +53,6 @@ std::string Show(const Box& b) {
 class LayoutRun {
 public:
     explicit LayoutRun(int storedLevel) {
-        Screen::SetSize(540, 960);
         WorldOptions o;
         o.dataDir = data.path();
         app = std::make_unique<test::HeadlessApp>(o);

@@ -13,7 +13,6 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SceneManager.h"
-#include "engine/platform/Screen.h"
 #include "engine/run/Random.h"
 #include "game/Level.h"
 #include "game/M_Level.h"
@@ -24,7 +23,6 @@ namespace zel::test {
 class GameRun {
 public:
     explicit GameRun(const std::filesystem::path& data, int storedLevel = -1, uint32_t seed = 1) {
-        Screen::SetSize(540, 960);
         WorldOptions o;
         o.dataDir = data;
         app = std::make_unique<HeadlessApp>(o);

@@ -21,7 +21,8 @@ struct Rig {
     Player* player = nullptr;
     Tower* tower = nullptr;
 
-    Rig() {
+    explicit Rig(int screenWidth = 540, int screenHeight = 960) {
+        Screen::SetSize(screenWidth, screenHeight);
         player = w.AddIdlePlayer();
         player->isMove = true;
         tower = w.BuildTower("[[10, 180], [6, 90]]");
@@ -29,14 +30,6 @@ struct Rig {
     float Yaw() const { return tower->transform().eulerAngles().y; }
     // The signed change of yaw from `from`, in (-180, 180].
     float TurnFrom(float from) const { return math::DeltaAngle(from, Yaw()); }
-};
-
-struct ScreenSize {
-    ScreenSize(int w, int h) : oldW(Screen::width()), oldH(Screen::height()) {
-        Screen::SetSize(w, h);
-    }
-    ~ScreenSize() { Screen::SetSize(oldW, oldH); }
-    int oldW, oldH;
 };
 
 }  // namespace
@@ -53,8 +46,7 @@ TEST(TowerRotation, DragTurnsByItsShareOfAReferenceScreen) {
           Case{1080, 0, 80, 0, 0}, Case{1920, 100, 0, 1, 0}}) {
         SCOPED_TRACE(testing::Message()
                      << c.width << " wide, dx " << c.dx << ", finger " << c.finger);
-        ScreenSize screen(c.width, c.width * 16 / 9);
-        Rig r;
+        Rig r(c.width, c.width * 16 / 9);
         r.w.app.Step(kFrame);
         float before = r.Yaw();
         r.w.app.world().time.deltaTime = kFrame;
@@ -65,7 +57,6 @@ TEST(TowerRotation, DragTurnsByItsShareOfAReferenceScreen) {
 }
 
 TEST(TowerRotation, AFingerDraggedAcrossTheScreenTurnsTheTowerItsWay) {
-    ScreenSize screen(540, 960);
     Rig r;
     Input& in = r.w.app.world().Module<Input>();
     in.InjectPointerDown({100, 400});
@@ -93,7 +84,6 @@ TEST(TowerRotation, AFingerDraggedAcrossTheScreenTurnsTheTowerItsWay) {
 }
 
 TEST(TowerRotation, ADragThatBeganOnTheInterfaceTurnsNothing) {
-    ScreenSize screen(540, 960);
     Rig r;
     GameObject* canvas = r.w.app.Create("Canvas");
     auto* crt = canvas->AddComponent<RectTransform>();
@@ -117,7 +107,6 @@ TEST(TowerRotation, ADragThatBeganOnTheInterfaceTurnsNothing) {
 }
 
 TEST(TowerRotation, ThePlayersStateGatesDragsAndTurns) {
-    ScreenSize screen(1920, 1080);
     struct Case {
         const char* what;
         bool isMove, isJumping, isFalling, isAdjusting;
@@ -129,7 +118,7 @@ TEST(TowerRotation, ThePlayersStateGatesDragsAndTurns) {
                    Case{"stunned", true, false, true, false, false, false},
                    Case{"centring", true, false, false, true, false, false}}) {
         SCOPED_TRACE(c.what);
-        Rig r;
+        Rig r(1920, 1080);
         r.player->isMove = c.isMove;
         r.player->isJumping = c.isJumping;
         r.player->isFalling = c.isFalling;

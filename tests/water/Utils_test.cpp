@@ -10,6 +10,7 @@
 #include "engine/render/Gizmos.h"
 #include "engine/render/Mesh.h"
 #include "support/Expect.h"
+#include "support/HeadlessApp.h"
 
 using namespace zel;
 using zel::test::ExpectVec;
@@ -128,6 +129,7 @@ TEST(LiquidBodyMesh, FourWallsFacingOutWithFadingAlpha) {
 }
 
 TEST(WireOutlines, RectangleAndBoxTurnedAboutTheVerticalAxis) {
+    test::HeadlessApp app;  // the gizmo queue is the world's
     Gizmos::Clear();
     const Color before = Gizmos::color;
     Utils::DrawWirePlane({1, 2, 3}, 90, 4, 2, Color(0, 1, 0, 1));

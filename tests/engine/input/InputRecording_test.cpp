@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/platform/Screen.h"
 #include "support/HeadlessApp.h"
 
 using namespace zel;
@@ -215,7 +214,6 @@ TEST(InputRecordingTest, MissingFileIsNamed) {
 // A run's injected input is recorded as it is applied, saved, loaded, and fed to a second world
 // in place of the devices: the second world sees the same drags in the same frames.
 TEST(InputRecordingTest, ReplayedRunSeesTheSameDragsInTheSameFrames) {
-    Screen::SetSize(540, 960);
     test::TempDir dir;
     std::vector<std::pair<long, Vec2>> recorded;
     {

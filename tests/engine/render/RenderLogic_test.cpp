@@ -257,14 +257,10 @@ struct UploadSpy : NullDevice {
 
 // Installs the spy for one test and puts the device before it back after it.
 struct SpyScope {
-    UploadSpy* spy;
-    std::unique_ptr<GpuDevice> before;
-    SpyScope() {
-        auto d = std::make_unique<UploadSpy>();
-        spy = d.get();
-        before = SetGpu(std::move(d));
-    }
-    ~SpyScope() { SetGpu(std::move(before)); }
+    UploadSpy device;
+    UploadSpy* spy = &device;
+    GpuDevice* before = SetGpu(&device);
+    ~SpyScope() { SetGpu(before); }
 };
 
 TEST(MeshData, VertexChangesLeaveTheIndexBufferAlone) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Display.h"
 #include "engine/render/Graphics.h"
@@ -34,6 +35,11 @@ inline Display& GpuDisplay() {
     return *d;
 }
 
+// The shared display's size as the world's screen, as attaching the display would give it.
+inline void UseGpuDisplaySize(World& w) {
+    Screen::SetSize(w, GpuDisplay().width(), GpuDisplay().height());
+}
+
 inline Color ReadPixel(RenderTexture* rt, int x, int y) {
     Graphics::SetRenderTarget(rt);
     float px[4] = {};
@@ -59,7 +65,7 @@ inline std::shared_ptr<Shader> TestShader(const std::string& name, const std::st
 class GpuScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        GpuDisplay();
+        UseGpuDisplaySize(app.world());
         target = std::make_shared<RenderTexture>(32, 32, 24);
         target->name = "test target";
         auto* go = app.Create("Camera");

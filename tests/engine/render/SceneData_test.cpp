@@ -20,8 +20,8 @@ const char* kScene = R"({"objects": [
 ]})";
 
 TEST(SceneData, CameraAndBuiltinMeshDrawToTheScreen) {
-    GpuDisplay();
     HeadlessApp app;
+    UseGpuDisplaySize(app.world());
     SceneDesc desc;
     std::string error;
     ASSERT_TRUE(SceneLoader::ParseText(app.world(), kScene, "render.json", false, desc, error))

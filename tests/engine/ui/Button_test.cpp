@@ -187,7 +187,6 @@ TEST_F(ButtonTest, PointerFromTheInputModuleClicks) {
 
 TEST(ButtonSceneData, BindingsLoadFromSceneDataAndCallInOrder) {
     TypeRegistry::Get().Add<ClickLog>("ClickLog");
-    Screen::SetSize(540, 960);
     test::HeadlessApp app;
     const char* scene = R"({"objects": [
         {"name": "M_Receiver", "id": "recv", "components": [{"type": "ClickLog"}]},

@@ -5,10 +5,10 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/platform/Screen.h"
 #include "engine/render/gl/GlApi.h"
 #include "engine/render/gl/GlDevice.h"
 
@@ -42,13 +42,14 @@ public:
             ctx_ = nullptr;
             return;
         }
-        Screen::SetSize(w, h);
         glViewport(0, 0, w, h);
-        SetGpu(std::make_unique<GlDevice>());  // the interface draws through the device
+        device_ = std::make_unique<GlDevice>();
+        SetGpu(device_.get());  // the interface draws through the device
     }
     ~GlTestContext() {
         if (ctx_) {
-            SetGpu(nullptr);  // its handles die with the context
+            SetGpu(nullptr);
+            device_.reset();  // its handles die with the context
             SDL_GL_MakeCurrent(window_, nullptr);
             SDL_GL_DeleteContext(ctx_);
         }
@@ -73,6 +74,7 @@ private:
     int w_, h_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext ctx_ = nullptr;
+    std::unique_ptr<GlDevice> device_;
     std::string error_;
 };
 

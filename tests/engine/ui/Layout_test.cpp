@@ -20,17 +20,14 @@ struct ScreenCase {
     float scale;
 };
 
-class CanvasFit : public ::testing::TestWithParam<ScreenCase> {
-protected:
-    void TearDown() override { Screen::SetSize(540, 960); }
-};
+class CanvasFit : public ::testing::TestWithParam<ScreenCase> {};
 
 }  // namespace
 
 TEST_P(CanvasFit, WholeReferenceAreaVisibleAndCanvasCoversScreen) {
     const ScreenCase c = GetParam();
-    Screen::SetSize(c.w, c.h);
     test::HeadlessApp app;
+    Screen::SetSize(c.w, c.h);
     auto& ui = app.world().Module<UiModule>();
     GameObject* canvas = test::MakeCanvas(app);
     // The reference area, centred; and an element stretched over the whole canvas.
@@ -75,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, CanvasFit,
                                            ScreenCase{720, 1920, 720.0f / 1080.0f}));
 
 TEST(RectLayout, AnchorsPivotPositionAndScaleCompose) {
-    Screen::SetSize(1080, 1920);  // scale 1: canvas units are pixels
     test::HeadlessApp app;
+    Screen::SetSize(1080, 1920);  // scale 1: canvas units are pixels
     auto& ui = app.world().Module<UiModule>();
     GameObject* canvas = test::MakeCanvas(app);
     // A 400 x 200 panel whose top-right corner sits 20 units in from the canvas corner.
@@ -108,7 +105,6 @@ TEST(RectLayout, AnchorsPivotPositionAndScaleCompose) {
     panel->transform().SetLocalScale({0, 0, 1});
     ui.Collect();
     EXPECT_FALSE(test::RectOf(ui, half)->ContainsScreen({900, 1800}));
-    Screen::SetSize(540, 960);
 }
 
 TEST(RectLayout, InactiveAndDisabledElementsAreLeftOut) {

@@ -8,6 +8,7 @@
 #include "UiBuild.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -28,6 +29,7 @@ class OverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gl.ok()) << "no offscreen GLES context: " << gl.error();
+        Screen::SetSize(kW, kH);
         ui = &app.world().Module<UiModule>();
         canvas = test::MakeCanvas(app);
     }
