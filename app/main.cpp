@@ -39,9 +39,11 @@ constexpr int kFallbackFrames = 120;
 
 enum ExitCode { kOk = 0, kBadContent = 1, kBadFlags = 2, kNoDisplay = 3 };
 
-// Ctrl+C ends the run after the frame under way, so a recording is still saved and the state
-// hash printed. Every SIGINT only asks again: senders such as timeout(1) signal the process and
-// its group, so one request can arrive twice.
+// Ctrl+C (SIGINT) and SIGTERM end the run after the frame under way, so a recording is still
+// saved and the state hash printed. Every signal only asks again: senders such as timeout(1)
+// signal the process and its group, so one request can arrive twice. Installed before SDL starts,
+// so SDL leaves them alone: it would turn them into a quit event, which nothing pumps in a run
+// without a window.
 volatile std::sig_atomic_t gInterrupted = 0;
 extern "C" void OnInterrupt(int) {
     gInterrupted = 1;
@@ -350,6 +352,7 @@ int main(int argc, char** argv) {
         return kBadFlags;
     }
     std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
     App app(std::move(options));
     return app.Run();
 }

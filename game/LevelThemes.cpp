@@ -53,8 +53,10 @@ void LevelThemes::Apply(int levelNumber, Tower& tower) {
     const int i = ThemeIndex(levelNumber, levelsPerTheme, static_cast<int>(themes.size()));
     if (i < 0) return;
     const Theme& t = themes[static_cast<size_t>(i)];
-    meshes_.resize(themes.size());
-    Meshes& m = meshes_[static_cast<size_t>(i)];
+    // Only the worn theme's meshes are kept (the old tower holds its own until it goes): a run
+    // through every theme would otherwise keep them all, on the GPU too.
+    if (worn_ != i) meshes_ = {}, worn_ = i;
+    Meshes& m = meshes_;
     if (!m.column) m.column = TowerMeshes::Column(t.columnStripe, t.columnBand);
     if (!m.finish) m.finish = TowerMeshes::FinishTarget(t.finishOuter, t.finishInner);
 

@@ -49,7 +49,8 @@ private:
     struct Meshes {
         std::shared_ptr<Mesh> column, finish;
     };
-    std::vector<Meshes> meshes_;  // per theme, made when first worn
+    Meshes meshes_;  // of the theme worn, made when it is put on
+    int worn_ = -1;
 };
 
 // Scene data: a theme is an object with "name" and every colour of the struct, by its name.

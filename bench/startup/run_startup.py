@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Start-up against a bare SDL2 + GLES 3 program: alternating runs, medians and ratios of wall
 time, CPU time and peak memory (resident set) of the measured program itself, for the first
-frame of the game scene and of the trail scene, and for --version; then peak memory and frame
-rate of long headless runs with the real renderer (memory must stay flat), the game scene with
-the bot playing level after level.
+frame of the game scene (a later start, and a first start with a new data folder), of the trail
+scene, and for --version; then peak memory and frame rate of long headless runs with the real
+renderer (memory must stay flat), the game scene with the bot playing level after level.
 
 Each program is started by bench/measure_child, which reports that process's own peak memory
 and CPU time (measured from here, a child's peak would include this script's own size).
@@ -35,13 +35,15 @@ def run(measure, cmd, env):
 
 
 def pair(measure, name, ours, bare, runs, env):
+    """`ours` is a command, or a function giving each run its command (a new data folder)."""
     t = {"ours": [], "bare": []}
     m = {"ours": [], "bare": []}
     c = {"ours": [], "bare": []}
-    for cmd in (ours, bare):  # one warm-up each (page cache, shader cache, stored font bake)
+    command = ours if callable(ours) else lambda: ours
+    for cmd in (command(), bare):  # one warm-up each (page cache, shader cache, stored bakes)
         run(measure, cmd, env)
     for _ in range(runs):
-        for key, cmd in (("ours", ours), ("bare", bare)):
+        for key, cmd in (("ours", command()), ("bare", bare)):
             wall, rss, cpu, _ = run(measure, cmd, env)
             t[key].append(wall)
             m[key].append(rss)
@@ -70,14 +72,20 @@ def main():
     zel = os.path.join(a.build, "zelvora")
     bare = os.path.join(a.build, "bench", "bare_window")
     measure = os.path.join(a.build, "bench", "measure_child")
-    # A data folder of the runs' own: the player's progress and the stored font bake, as on a
-    # phone after its first start.
+    # A data folder of the runs' own: the player's progress and the stored bakes (font, parsed
+    # meshes), as on a phone after its first start.
     data = tempfile.mkdtemp(prefix="zelvora-startup-")
     zelvora = [zel, "--data-dir", data]
     print(f"start-up, median of {a.runs} alternating runs each")
     pair(measure,
          "first frame: zelvora --headless --scene game --frames 1  vs  bare SDL2 + GLES 3 frame",
          zelvora + ["--headless", "--scene", "game", "--frames", "1"], [bare], a.runs, env)
+    # The first start ever: nothing stored yet (preferences, font bake, parsed meshes).
+    pair(measure,
+         "first frame, new data folder each run: zelvora --headless --scene game --frames 1"
+         "  vs  bare SDL2 + GLES 3 frame",
+         lambda: [zel, "--data-dir", tempfile.mkdtemp(dir=data), "--headless", "--scene", "game",
+                  "--frames", "1"], [bare], a.runs, env)
     pair(measure,
          "first frame: zelvora --headless --scene trail --frames 1  vs  bare SDL2 + GLES 3 frame",
          zelvora + ["--headless", "--scene", "trail", "--frames", "1"], [bare], a.runs, env)

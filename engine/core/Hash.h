@@ -1,11 +1,13 @@
 // The program's checksums, one definition each: FNV-1a 64 for state hashes and replay files,
-// CRC-32 (the zlib polynomial) for the preference file. Both follow their published definitions
-// and are fixed by their stored uses: a change makes every existing file read as damaged.
+// CRC-32 (the zlib polynomial) for the preference file, Quick64 for the cache folder. Both follow
+// their published definitions and are fixed by their stored uses: a change makes every existing
+// file read as damaged.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace zel::hash {
@@ -25,6 +27,23 @@ inline uint64_t Fnv1a64Of(std::string_view s) {
     Fnv1a64 h;
     h.Add(s);
     return h.value;
+}
+
+// A fast 64-bit hash, eight bytes a step, for stored copies that only save work (the key and
+// checksum of a parsed mesh kept in the cache folder). No published definition: it may change
+// with the program, whose stored copies are then only made again.
+inline uint64_t Quick64(std::string_view s) {
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t h = 0xcbf29ce484222325ull ^ (s.size() * kMul);
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 32;
+    }
+    for (; i < s.size(); ++i) h = (h ^ static_cast<unsigned char>(s[i])) * kMul;
+    return h ^ (h >> 29);
 }
 
 inline uint32_t Crc32(std::string_view s) {

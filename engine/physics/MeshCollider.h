@@ -12,6 +12,10 @@ namespace zel {
 
 class Mesh;
 
+// A mesh collider's triangles, and what Bullet made of them at each scale: shared by every
+// collider of the same mesh (a tower's trampolines all carry one ring).
+struct ColliderTriangles;
+
 class MeshCollider : public Collider {
 public:
     static void Describe(TypeBuilder<MeshCollider>& r);
@@ -24,8 +28,8 @@ public:
     // Replaces the geometry (local positions and triangle index triples); the shape is rebuilt at
     // the next physics step.
     void SetMesh(std::vector<Vec3> vertices, std::vector<uint32_t> triangles);
-    const std::vector<Vec3>& vertices() const { return vertices_; }
-    const std::vector<uint32_t>& triangles() const { return triangles_; }
+    const std::vector<Vec3>& vertices() const;
+    const std::vector<uint32_t>& triangles() const;
 
     ShapeKey shapeKey() const override {
         return {{static_cast<float>(meshVersion_), convex ? 1.0f : 0.0f, 0, 0, 0}};
@@ -36,8 +40,7 @@ public:
 
 private:
     std::shared_ptr<Mesh> mesh_;
-    std::vector<Vec3> vertices_;
-    std::vector<uint32_t> triangles_;
+    std::shared_ptr<ColliderTriangles> geometry_;
     int meshVersion_ = 0;
 };
 

@@ -48,8 +48,12 @@ void AtomicFile::RemoveStaleTemporaries(const std::filesystem::path& path) {
     }
 }
 
-AtomicFile::ReadStatus AtomicFile::Read(const std::filesystem::path& path, size_t maxBytes,
-                                        std::string& out, std::string& error) {
+namespace {
+
+template <class Bytes>
+AtomicFile::ReadStatus ReadInto(const std::filesystem::path& path, size_t maxBytes, Bytes& out,
+                                std::string& error) {
+    using ReadStatus = AtomicFile::ReadStatus;
     out.clear();
     // Non-blocking, so a FIFO without a writer does not hold the open; the type is checked on
     // the descriptor itself, so nothing can be swapped in between the check and the read.
@@ -103,6 +107,18 @@ AtomicFile::ReadStatus AtomicFile::Read(const std::filesystem::path& path, size_
     out.resize(got);
     ::close(fd);
     return ReadStatus::Ok;
+}
+
+}  // namespace
+
+AtomicFile::ReadStatus AtomicFile::Read(const std::filesystem::path& path, size_t maxBytes,
+                                        std::string& out, std::string& error) {
+    return ReadInto(path, maxBytes, out, error);
+}
+
+AtomicFile::ReadStatus AtomicFile::Read(const std::filesystem::path& path, size_t maxBytes,
+                                        std::vector<uint8_t>& out, std::string& error) {
+    return ReadInto(path, maxBytes, out, error);
 }
 
 bool AtomicFile::Write(const std::filesystem::path& path, std::string_view text,

@@ -3,10 +3,12 @@
 // temporary file that is synced and renamed over the old one.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zel {
 
@@ -19,6 +21,8 @@ public:
     // without being read, and a FIFO is opened without waiting for a writer.
     static ReadStatus Read(const std::filesystem::path& path, size_t maxBytes, std::string& out,
                            std::string& error);
+    static ReadStatus Read(const std::filesystem::path& path, size_t maxBytes,
+                           std::vector<uint8_t>& out, std::string& error);
     // Writes `text` to a temporary "<path>.tmp.<pid>.<n>" of its own (so two processes never
     // share one), fsyncs it, renames it over `path` and fsyncs the folder. On failure the old
     // file is untouched, the temporary is removed and `error` names the step.

@@ -11,7 +11,7 @@ GpuDevice& NoDevice() {
     return *d;
 }
 GpuDevice* gCurrent = nullptr;
-uint32_t gGeneration = 1;
+uint32_t gGeneration = 0;
 }  // namespace
 
 GpuDevice& Gpu() {
@@ -19,14 +19,15 @@ GpuDevice& Gpu() {
 }
 
 GpuDevice* SetGpu(GpuDevice* device) {
-    ++gGeneration;
     GpuDevice* old = gCurrent;
     gCurrent = device;
     return old;
 }
 
 uint32_t GpuGeneration() {
-    return gGeneration;
+    GpuDevice& d = Gpu();
+    if (!d.generation_) d.generation_ = ++gGeneration;
+    return d.generation_;
 }
 
 }  // namespace zel

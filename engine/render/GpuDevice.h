@@ -123,14 +123,18 @@ public:
 
     GpuStats stats;
     GpuCaps caps;
+
+private:
+    friend uint32_t GpuGeneration();
+    uint32_t generation_ = 0;  // given when first current, kept for the device's life
 };
 
 // The device all assets talk to: the one whose context is current on this thread, as the GL
 // context itself is. Without one it is the null device.
 GpuDevice& Gpu();
 // Makes a device current (the display that owns it does this; null: none) and returns the one
-// that was. Handles made on an earlier device are stale afterwards: assets compare
-// GpuGeneration() and upload again.
+// that was. Handles belong to the device that made them: assets compare GpuGeneration() and
+// upload again on another device, and a device made current again finds its handles still good.
 GpuDevice* SetGpu(GpuDevice* device);
 uint32_t GpuGeneration();
 

@@ -15,6 +15,8 @@
 
 namespace zel {
 
+struct ColliderTriangles;  // what a mesh collider takes from a mesh (engine/physics)
+
 enum class IndexFormat { UInt16, UInt32 };
 
 struct BlendShape {
@@ -93,6 +95,9 @@ public:
     // Keeps the GPU copy for geometry rewritten every frame (particles, trails, lines).
     void MarkDynamic() { dynamic_ = true; }
     uint64_t version() const { return version_; }
+    // The triangles mesh colliders took from this mesh, found here by the next collider of it
+    // while any of them lives (the colliders check them against version()).
+    std::weak_ptr<ColliderTriangles>& colliderTriangles() const { return colliderTriangles_; }
     // GPU handle, uploading when the data changed.
     MeshHandle Upload();
     size_t subMeshStart(int subMesh) const;
@@ -121,6 +126,7 @@ private:
     uint32_t generation_ = 0;
     uint64_t uploadedVersion_ = 0, uploadedIndexVersion_ = 0;
     bool dynamic_ = false;
+    mutable std::weak_ptr<ColliderTriangles> colliderTriangles_;
     std::vector<float> scratchVertices_;
     std::vector<uint8_t> scratchIndices_;
 };

@@ -177,7 +177,7 @@ std::shared_ptr<Mesh> MeshFile::FromJson(const std::string& text, const std::str
 namespace {
 
 // Stored meshes: this magic, the key, counts and arrays as the program holds them, then the
-// FNV-1a 64 of all that (a damaged copy is not read).
+// Quick64 of all that (a damaged copy is not read).
 constexpr char kBinaryMagic[8] = {'Z', 'E', 'L', 'M', 'E', 'S', 'H', '1'};
 
 template <class T>
@@ -215,13 +215,10 @@ struct Reader {
 }  // namespace
 
 uint64_t MeshFile::KeyOf(std::string_view text) {
-    hash::Fnv1a64 h;
-    h.Add(kBinaryMagic, sizeof kBinaryMagic);
     // The layout of what is stored is part of the key: another build's copy is not read.
-    const uint32_t layout[] = {sizeof(Vec3), sizeof(Vec4), sizeof(Vec2), sizeof(Color)};
-    h.Add(layout, sizeof layout);
-    h.Add(text);
-    return h.value;
+    const uint64_t layout =
+        sizeof(Vec3) | sizeof(Vec4) << 8 | sizeof(Vec2) << 16 | sizeof(Color) << 24;
+    return hash::Quick64(text) ^ layout * 0x9E3779B97F4A7C15ull;
 }
 
 std::string MeshFile::ToBinary(const Mesh& m, uint64_t key) {
@@ -244,7 +241,7 @@ std::string MeshFile::ToBinary(const Mesh& m, uint64_t key) {
         PutArray(out, b.deltaNormals);
         PutArray(out, b.deltaTangents);
     }
-    Put(out, hash::Fnv1a64Of(out));
+    Put(out, hash::Quick64(out));
     return out;
 }
 
@@ -256,7 +253,7 @@ std::shared_ptr<Mesh> MeshFile::FromBinary(std::string_view bytes, uint64_t key,
         return nullptr;
     std::memcpy(&sum, bytes.data() + bytes.size() - sizeof sum, sizeof sum);
     bytes.remove_suffix(sizeof sum);
-    if (hash::Fnv1a64Of(bytes) != sum) return nullptr;
+    if (hash::Quick64(bytes) != sum) return nullptr;
     Reader r{bytes, sizeof kBinaryMagic};
     uint64_t storedKey = 0;
     uint32_t wide = 0, subCount = 0, shapeCount = 0;

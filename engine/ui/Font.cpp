@@ -195,7 +195,8 @@ bool Font::ReadBake(const std::filesystem::path& file, uint64_t key, Font& f) {
                                  kGlyphCount * kGlyphCount * sizeof(KernPair) +
                                  size_t(kMaxAtlas) * kMaxAtlas;
     // The data folder is outside input too: a FIFO or a device there is not waited on.
-    std::string bytes, error;
+    std::vector<uint8_t> bytes;
+    std::string error;
     if (AtomicFile::Read(file, kMaxBytes, bytes, error) != AtomicFile::ReadStatus::Ok) return false;
     CacheHeader h{};
     if (bytes.size() < sizeof h) return false;
@@ -207,7 +208,7 @@ bool Font::ReadBake(const std::filesystem::path& file, uint64_t key, Font& f) {
     const size_t glyphBytes = kGlyphCount * sizeof(Glyph), kernBytes = h.kerns * sizeof(KernPair);
     const size_t atlasBytes = static_cast<size_t>(h.width) * static_cast<size_t>(h.height);
     if (bytes.size() != sizeof h + glyphBytes + kernBytes + atlasBytes) return false;
-    const char* at = bytes.data() + sizeof h;
+    const uint8_t* at = bytes.data() + sizeof h;
     std::vector<Glyph> glyphs(kGlyphCount);
     std::memcpy(glyphs.data(), at, glyphBytes);
     std::vector<KernPair> kerning(h.kerns);
@@ -218,9 +219,9 @@ bool Font::ReadBake(const std::filesystem::path& file, uint64_t key, Font& f) {
         if ((kerning[i].pair >> 16) >= kGlyphCount || (kerning[i].pair & 0xffff) >= kGlyphCount ||
             (i > 0 && kerning[i].pair <= kerning[i - 1].pair))
             return false;
-    const char* pixels = at + glyphBytes + kernBytes;
-    f.atlas_.assign(pixels, pixels + atlasBytes);
-    bytes = {};
+    // The atlas is the file's tail: moved to the front of the same buffer, not copied out.
+    bytes.erase(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(atlasBytes));
+    f.atlas_ = std::move(bytes);
     f.glyphs_ = std::move(glyphs);
     f.kerning_ = std::move(kerning);
     f.ascent_ = h.ascent;

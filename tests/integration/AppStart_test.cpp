@@ -134,14 +134,29 @@ TEST(AppStart, ReplayStartsFromItsRecordedPrefsAndBotRunsLeaveThePlayersDataAlon
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
 }
 
-// Headless without --frames runs until stopped: it says how, and Ctrl+C ends it cleanly.
-TEST(AppStart, EndlessHeadlessRunSaysHowToStopAndStopsOnInterrupt) {
-    zel::test::TempDir data;
-    zel::test::ProcessResult r = zel::test::RunCommand(
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout --preserve-status -s INT 2 '" +
-        zel::test::ZelvoraExecutable().string() + "' --headless --null-renderer --scene trail " +
-        "--state-hash --data-dir '" + data.path().string() + "' 2>&1");
-    EXPECT_EQ(r.code, 0) << r.output;
-    EXPECT_NE(r.output.find("until stopped with Ctrl+C"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("state hash: "), std::string::npos) << r.output;
+// Without --frames a run goes on until stopped: headless it says how, and Ctrl+C or SIGTERM
+// ends it cleanly, with or without a window (the null renderer in a window has no event pump).
+TEST(AppStart, EndlessRunsSayHowToStopAndStopOnASignal) {
+    struct Case {
+        const char* signal;
+        const char* args;
+        bool saysHow;
+    };
+    const Case cases[] = {
+        {"INT", "--headless --null-renderer --scene trail", true},
+        {"TERM", "--headless --null-renderer --scene trail", true},
+        {"TERM", "--null-renderer --autoplay", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.signal) + " " + c.args);
+        zel::test::TempDir data;
+        zel::test::ProcessResult r = zel::test::RunCommand(
+            std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout -k 10 ") +
+            "--preserve-status -s " + c.signal + " 2 '" + zel::test::ZelvoraExecutable().string() +
+            "' " + c.args + " --state-hash --data-dir '" + data.path().string() + "' 2>&1");
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_EQ(r.output.find("until stopped with Ctrl+C") != std::string::npos, c.saysHow)
+            << r.output;
+        EXPECT_NE(r.output.find("state hash: "), std::string::npos) << r.output;
+    }
 }

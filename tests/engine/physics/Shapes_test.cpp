@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "PhysicsScene.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Mesh.h"
 
 using namespace zel;
 using test::kStep;
@@ -111,4 +114,41 @@ TEST(Shapes, ConvexMeshBodyLandsOnTriangleMeshFloor) {
     slab->AddComponent<Rigidbody>()->useGravity = false;
     app.Step(kStep, 2);
     EXPECT_EQ(slab->GetComponent<MeshCollider>()->attachedRigidbody(), nullptr);
+}
+
+TEST(Shapes, CollidersOfOneMeshShareItsTrianglesPerChangeOfTheMesh) {
+    // A raised quad: its top shows which triangles and which scale a collider was built from.
+    auto mesh = std::make_shared<Mesh>();
+    std::vector<Vec3> raised = kQuad;
+    for (Vec3& v : raised) v.y = 0.5f;
+    mesh->SetVertices(raised);
+    ASSERT_TRUE(mesh->SetTriangles(kQuadTris));
+    test::HeadlessApp app;
+    auto make = [&](float x, float scale) {
+        GameObject* g = app.Create("floor");
+        g->transform().SetPosition({x, 0, 0});
+        g->transform().SetLocalScale({1, scale, 1});
+        auto* c = g->AddComponent<MeshCollider>();
+        c->SetSharedMesh(mesh);
+        return c;
+    };
+    MeshCollider* a = make(0, 1);
+    MeshCollider* b = make(10, 1);
+    MeshCollider* c = make(20, 2);
+    EXPECT_EQ(a->vertices().data(), b->vertices().data());
+    EXPECT_EQ(a->vertices().data(), c->vertices().data());
+    app.Step(kStep);
+    // Changed, the mesh gives a later collider its new triangles; the earlier ones keep theirs.
+    for (Vec3& v : raised) v.y = 1.5f;
+    mesh->SetVertices(raised);
+    MeshCollider* d = make(30, 1);
+    EXPECT_NE(d->vertices().data(), a->vertices().data());
+    app.Step(kStep);
+    const struct { float x, top; } expected[] = {{0, 0.5f}, {10, 0.5f}, {20, 1.0f}, {30, 1.5f}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.x);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(app.world(), {e.x, 10, 0}, {0, -1, 0}, hit));
+        EXPECT_NEAR(hit.point.y, e.top, 2e-3f);
+    }
 }

@@ -294,6 +294,25 @@ TEST(MeshData, VertexChangesLeaveTheIndexBufferAlone) {
 
 // Without a GPU, cameras build no meshes and bake no blend shapes; objects that listen for being
 // drawn are still culled and told.
+// Handles belong to the device that made them: they read as stale while another device is in,
+// and as good again once the first one is back, so nothing is made or sent twice.
+TEST(MeshData, ADeviceInstalledAgainKeepsItsHandles) {
+    SpyScope first;
+    Mesh m;
+    m.SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+    m.SetTriangles({0, 1, 2});
+    const uint32_t handle = m.Upload();
+    RenderTexture rt(4, 4, 0);
+    ASSERT_TRUE(rt.Create());
+    {
+        SpyScope other;
+        EXPECT_FALSE(rt.IsCreated());
+    }
+    EXPECT_TRUE(rt.IsCreated());
+    EXPECT_EQ(m.Upload(), handle);
+    EXPECT_EQ(first.spy->uploads.size(), 1u);
+}
+
 TEST(RenderCallbacks, WithoutAGpuNothingIsBuiltButListenersAreStillTold) {
     SpyScope gpu;
     HeadlessApp app;

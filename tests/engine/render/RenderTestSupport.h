@@ -10,6 +10,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Display.h"
+#include "engine/render/GpuDevice.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
@@ -20,7 +21,8 @@ namespace zel::test {
 
 // The offscreen context lives from the first GPU test to the end of the program, and is never
 // torn down: unloading Mesa at exit leaves dynamic-TLS records that crash the leak checker's
-// exit-time scan. A static pointer keeps it reachable, so it is not reported as a leak.
+// exit-time scan. A static pointer keeps it reachable, so it is not reported as a leak. Every
+// test starts on the null device (support/TestMain.cpp): this makes the display's current again.
 inline Display& GpuDisplay() {
     static Display* d = [] {
         DisplayOptions o;
@@ -32,6 +34,8 @@ inline Display& GpuDisplay() {
         if (!disp) ADD_FAILURE() << "no offscreen GLES context: " << error;
         return disp.release();
     }();
+    static GpuDevice* device = &Gpu();  // the display made its device current
+    SetGpu(device);
     return *d;
 }
 
