@@ -301,7 +301,7 @@ TEST(MeshData, ADeviceInstalledAgainKeepsItsHandles) {
     Mesh m;
     m.SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
     m.SetTriangles({0, 1, 2});
-    const uint32_t handle = m.Upload();
+    const MeshHandle handle = m.Upload();
     RenderTexture rt(4, 4, 0);
     ASSERT_TRUE(rt.Create());
     {
