@@ -206,7 +206,8 @@ struct Reader {
         uint32_t n = 0;
         if (!Get(n) || (bytes.size() - at) / sizeof(T) < n) return false;
         v.resize(n);
-        std::memcpy(v.data(), bytes.data() + at, n * sizeof(T));
+        // An empty vector's data() may be null, which memcpy must not see even for 0 bytes.
+        if (n) std::memcpy(v.data(), bytes.data() + at, n * sizeof(T));
         at += n * sizeof(T);
         return true;
     }

@@ -212,7 +212,7 @@ bool Font::ReadBake(const std::filesystem::path& file, uint64_t key, Font& f) {
     std::vector<Glyph> glyphs(kGlyphCount);
     std::memcpy(glyphs.data(), at, glyphBytes);
     std::vector<KernPair> kerning(h.kerns);
-    std::memcpy(kerning.data(), at + glyphBytes, kernBytes);
+    if (kernBytes) std::memcpy(kerning.data(), at + glyphBytes, kernBytes);
     for (const Glyph& g : glyphs)
         if (!(g.s0 >= 0 && g.s1 <= 1 && g.t0 >= 0 && g.t1 <= 1) || g.index < -1) return false;
     for (size_t i = 0; i < kerning.size(); ++i)
