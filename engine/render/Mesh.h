@@ -98,6 +98,13 @@ public:
     // The triangles mesh colliders took from this mesh, found here by the next collider of it
     // while any of them lives (the colliders check them against version()).
     std::weak_ptr<ColliderTriangles>& colliderTriangles() const { return colliderTriangles_; }
+    // Blend-shape bakes of this mesh with the weights each holds: renderers whose weights are
+    // the same draw one bake (a tower's trampolines at rest), found here while it lives.
+    struct Bake {
+        std::vector<float> weights;
+        std::weak_ptr<Mesh> mesh;
+    };
+    std::vector<Bake>& bakes() const { return bakes_; }
     // GPU handle, uploading when the data changed.
     MeshHandle Upload();
     size_t subMeshStart(int subMesh) const;
@@ -127,6 +134,7 @@ private:
     uint64_t uploadedVersion_ = 0, uploadedIndexVersion_ = 0;
     bool dynamic_ = false;
     mutable std::weak_ptr<ColliderTriangles> colliderTriangles_;
+    mutable std::vector<Bake> bakes_;
     std::vector<float> scratchVertices_;
     std::vector<uint8_t> scratchIndices_;
 };

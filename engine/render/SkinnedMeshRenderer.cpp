@@ -1,4 +1,5 @@
-// Blend-shape deformation into a per-renderer mesh, redone only when a weight changes.
+// Blend-shape deformation into a mesh drawn by every renderer of the same mesh and weights,
+// redone only when a weight changes.
 #include "engine/render/SkinnedMeshRenderer.h"
 
 #include "engine/render/Material.h"
@@ -29,20 +30,32 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
 
 Mesh* SkinnedMeshRenderer::bakedMesh() {
     if (!mesh_) return nullptr;
-    if (!baked_) {
-        baked_ = std::make_unique<Mesh>(*mesh_);
+    if (!dirty_ && baked_) return baked_.get();
+    dirty_ = false;
+    std::vector<Mesh::Bake>& bakes = mesh_->bakes();
+    std::erase_if(bakes, [](const Mesh::Bake& b) { return b.mesh.expired(); });
+    auto same = [](const std::weak_ptr<Mesh>& w, const std::shared_ptr<Mesh>& m) {
+        return !w.owner_before(m) && !m.owner_before(w);
+    };
+    for (const Mesh::Bake& b : bakes)
+        if (b.weights == weights_) {
+            baked_ = b.mesh.lock();  // ours stays if it is this one; else it goes unless shared
+            return baked_.get();
+        }
+    // A bake of our own is rewritten in place; one shared with others is left to them.
+    if (!baked_ || baked_.use_count() > 1) {
+        baked_ = std::make_shared<Mesh>(*mesh_);
         baked_->ClearBlendShapes();
         baked_->MarkDynamic();
-        dirty_ = true;
+        bakes.push_back({{}, baked_});
     }
-    if (dirty_) {
-        mesh_->ApplyBlendShapes(weights_.data(), static_cast<int>(weights_.size()), scratchV_,
-                                scratchN_);
-        // Swapping keeps both buffers' capacity, so steady weight changes allocate nothing.
-        baked_->SwapVertices(scratchV_);
-        baked_->SwapNormals(scratchN_);
-        dirty_ = false;
-    }
+    mesh_->ApplyBlendShapes(weights_.data(), static_cast<int>(weights_.size()), scratchV_,
+                            scratchN_);
+    // Swapping keeps both buffers' capacity, so steady weight changes allocate nothing.
+    baked_->SwapVertices(scratchV_);
+    baked_->SwapNormals(scratchN_);
+    for (Mesh::Bake& b : bakes)
+        if (same(b.mesh, baked_)) b.weights = weights_;
     return baked_.get();
 }
 

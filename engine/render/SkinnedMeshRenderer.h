@@ -18,7 +18,8 @@ public:
 
     float GetBlendShapeWeight(int index) const;
     void SetBlendShapeWeight(int index, float weight);
-    // The mesh with the current weights applied (what is drawn).
+    // The mesh with the current weights applied (what is drawn), shared with the other
+    // renderers of the same mesh and the same weights.
     Mesh* bakedMesh();
 
     Mesh* drawMesh() override { return bakedMesh(); }
@@ -26,7 +27,7 @@ public:
 
 private:
     std::shared_ptr<Mesh> mesh_;
-    std::unique_ptr<Mesh> baked_;
+    std::shared_ptr<Mesh> baked_;
     std::vector<float> weights_;
     std::vector<Vec3> scratchV_, scratchN_;
     bool dirty_ = true;

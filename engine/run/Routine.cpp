@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 
 #include "engine/core/Log.h"
 #include "engine/run/World.h"
@@ -21,12 +22,35 @@ constexpr std::size_t kFrameClasses = 32;
 
 struct FramePool {
     void* free[kFrameClasses] = {};
-    ~FramePool() {
-        for (void*& head : free)
+    FramePool* prev = nullptr;
+    FramePool* next = nullptr;
+};
+
+// Each thread's pool lives on the heap and is linked here: a leak checker does not look into
+// thread-local storage, and would take pooled frames held only from there for leaks.
+std::mutex gPoolsMutex;
+FramePool* gPools = nullptr;
+
+struct PoolOwner {
+    FramePool* pool = new FramePool;
+    PoolOwner() {
+        std::lock_guard lock(gPoolsMutex);
+        pool->next = gPools;
+        if (gPools) gPools->prev = pool;
+        gPools = pool;
+    }
+    ~PoolOwner() {
+        {
+            std::lock_guard lock(gPoolsMutex);
+            (pool->prev ? pool->prev->next : gPools) = pool->next;
+            if (pool->next) pool->next->prev = pool->prev;
+        }
+        for (void*& head : pool->free)
             while (void* p = head) {
                 head = *static_cast<void**>(p);
                 ::operator delete(p);
             }
+        delete pool;
         destroyed = true;
     }
     // A routine ended during thread exit, after the pool, frees its frame directly.
@@ -34,8 +58,8 @@ struct FramePool {
 };
 
 FramePool* Pool() {
-    thread_local FramePool pool;
-    return FramePool::destroyed ? nullptr : &pool;
+    thread_local PoolOwner owner;
+    return PoolOwner::destroyed ? nullptr : owner.pool;
 }
 
 std::size_t FrameClass(std::size_t size) {

@@ -20,8 +20,12 @@ namespace zel {
 
 namespace {
 
-// Printable ASCII and Latin-1: the texts of the game and digits of counters.
+// Printable ASCII (the texts of the game and digits of counters), then Latin-1, baked in beside
+// it only once a text needs it (about a quarter of the atlas until then).
 constexpr int kRanges[2][2] = {{32, 95}, {160, 96}};
+constexpr size_t GlyphCount(int ranges) {
+    return static_cast<size_t>(kRanges[0][1] + (ranges > 1 ? kRanges[1][1] : 0));
+}
 constexpr int kOversample = 2;
 
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
@@ -54,13 +58,13 @@ struct CacheHeader {
     float ascent, descent, lineGap;
 };
 constexpr char kCacheMagic[8] = {'Z', 'E', 'L', 'F', 'O', 'N', 'T', '2'};
-constexpr size_t kGlyphCount = kRanges[0][1] + kRanges[1][1];
+constexpr size_t kGlyphCount = GlyphCount(2);
 constexpr int kMaxAtlas = 4096;
 
 // FNV-1a 64 of what names the font file's version (path, size, modification time) and of
 // everything that shapes the bake: a changed or replaced file gets a bake of its own, and a
 // start with a stored bake never reads the font file.
-bool BakeKey(const std::string& path, uint64_t& key) {
+bool BakeKey(const std::string& path, int ranges, uint64_t& key) {
     std::error_code ec;
     const uint64_t bytes = std::filesystem::file_size(path, ec);
     if (ec) return false;
@@ -77,6 +81,7 @@ bool BakeKey(const std::string& path, uint64_t& key) {
     mix(&size, sizeof size);
     mix(&oversample, sizeof oversample);
     mix(kRanges, sizeof kRanges);
+    mix(&ranges, sizeof ranges);
     mix(path.data(), path.size());
     mix(&bytes, sizeof bytes);
     mix(&ticks, sizeof ticks);
@@ -92,23 +97,62 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error,
                                  const std::filesystem::path& cacheDir) {
     std::unique_ptr<Font> f(new Font());
     f->path_ = path;
-    if (!cacheDir.empty() && BakeKey(path, f->key_)) {
+    if (!f->Fill(cacheDir, error)) return nullptr;
+    return f;
+}
+
+bool Font::Fill(const std::filesystem::path& cacheDir, std::string& error) {
+    if (!cacheDir.empty() && BakeKey(path_, ranges_, key_)) {
         char name[40];
         std::snprintf(name, sizeof name, "font-%016llx.bake",
-                      static_cast<unsigned long long>(f->key_));
-        f->cache_ = cacheDir / name;
-        if (ReadBake(f->cache_, f->key_, *f)) return f;
+                      static_cast<unsigned long long>(key_));
+        cache_ = cacheDir / name;
+        if (ReadBake(cache_, key_, *this)) return true;
     }
     std::string bytes;
-    if (!ContentFile::Read(path, bytes, error)) {
+    if (!ContentFile::Read(path_, bytes, error)) {
         error = "font file: " + error;
-        return nullptr;
+        return false;
     }
     const std::vector<uint8_t> ttf(bytes.begin(), bytes.end());
     bytes = {};
-    if (!f->Bake(ttf, error)) return nullptr;
-    if (!f->cache_.empty()) f->WriteBake();
-    return f;
+    if (!Bake(ttf, error)) return false;
+    if (!cache_.empty()) WriteBake();
+    return true;
+}
+
+void Font::Cover(std::string_view text) const {
+    if (ranges_ > 1 || widenFailed_ || text.find_first_of("\xc2\xc3") == std::string_view::npos)
+        return;
+    bool wanted = false;
+    const uint32_t first = static_cast<uint32_t>(kRanges[1][0]);
+    for (size_t i = 0; i < text.size() && !wanted;) {
+        const uint32_t cp = NextCodepoint(text, i);
+        wanted = cp >= first && cp < first + static_cast<uint32_t>(kRanges[1][1]);
+    }
+    if (!wanted) return;
+    Font wide;
+    wide.path_ = path_;
+    wide.ranges_ = 2;
+    std::string error;
+    if (!wide.Fill(cache_.empty() ? std::filesystem::path() : cache_.parent_path(), error)) {
+        // Shown as the stand-in glyph from now on; not tried again every frame.
+        Log::Error("font file '" + path_ + "': Latin-1 letters not baked: " + error);
+        widenFailed_ = true;
+        return;
+    }
+    ranges_ = 2;
+    key_ = wide.key_;
+    cache_ = std::move(wide.cache_);
+    glyphs_ = std::move(wide.glyphs_);
+    kerning_ = std::move(wide.kerning_);
+    ascent_ = wide.ascent_;
+    descent_ = wide.descent_;
+    lineGap_ = wide.lineGap_;
+    atlasW_ = wide.atlasW_;
+    atlasH_ = wide.atlasH_;
+    atlas_ = std::move(wide.atlas_);
+    ++atlasVersion_;
 }
 
 // Oversampling keeps small and scaled-down text smooth. The glyph boxes are measured once and
@@ -129,16 +173,17 @@ bool Font::Bake(const std::vector<uint8_t>& ttf, std::string& error) {
     descent_ = desc * scale;
     lineGap_ = gap * scale;
 
-    std::vector<stbtt_packedchar> packed(kGlyphCount);
+    const size_t count = GlyphCount(ranges_);
+    std::vector<stbtt_packedchar> packed(count);
     stbtt_pack_range ranges[2];
-    for (int r = 0; r < 2; ++r) {
+    for (int r = 0; r < ranges_; ++r) {
         ranges[r] = {};
         ranges[r].font_size = kBakeSize;
         ranges[r].first_unicode_codepoint_in_range = kRanges[r][0];
         ranges[r].num_chars = kRanges[r][1];
         ranges[r].chardata_for_range = packed.data() + (r == 0 ? 0 : kRanges[0][1]);
     }
-    std::vector<stbrp_rect> rects(kGlyphCount);
+    std::vector<stbrp_rect> rects(count);
     // Sizes by area: the first that holds every glyph box is the atlas.
     constexpr int kSizes[][2] = {{512, 512},   {1024, 512},  {1024, 1024}, {2048, 1024},
                                  {2048, 2048}, {4096, 2048}, {4096, 4096}};
@@ -147,7 +192,7 @@ bool Font::Bake(const std::vector<uint8_t>& ttf, std::string& error) {
         // No pixels yet: the pack context only measures and places boxes.
         if (!stbtt_PackBegin(&pc, nullptr, w, h, 0, 1, nullptr)) break;
         stbtt_PackSetOversampling(&pc, kOversample, kOversample);
-        int n = stbtt_PackFontRangesGatherRects(&pc, &font, ranges, 2, rects.data());
+        int n = stbtt_PackFontRangesGatherRects(&pc, &font, ranges, ranges_, rects.data());
         stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
         bool fits = true;
         for (int i = 0; i < n; ++i) fits = fits && rects[static_cast<size_t>(i)].was_packed;
@@ -159,7 +204,7 @@ bool Font::Bake(const std::vector<uint8_t>& ttf, std::string& error) {
         atlasH_ = h;
         atlas_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
         pc.pixels = atlas_.data();
-        bool ok = stbtt_PackFontRangesRenderIntoRects(&pc, &font, ranges, 2, rects.data());
+        bool ok = stbtt_PackFontRangesRenderIntoRects(&pc, &font, ranges, ranges_, rects.data());
         stbtt_PackEnd(&pc);
         if (!ok) break;
         glyphs_.resize(packed.size());
@@ -174,9 +219,9 @@ bool Font::Bake(const std::vector<uint8_t>& ttf, std::string& error) {
                           p.y0 * ih, p.x1 * iw, p.y1 * ih, p.xadvance, gi ? gi : -1};
         }
         kerning_.clear();
-        for (uint32_t a = 0; a < kGlyphCount; ++a) {
+        for (uint32_t a = 0; a < count; ++a) {
             if (glyphs_[a].index < 0) continue;
-            for (uint32_t b = 0; b < kGlyphCount; ++b) {
+            for (uint32_t b = 0; b < count; ++b) {
                 if (glyphs_[b].index < 0) continue;
                 int k = stbtt_GetGlyphKernAdvance(&font, glyphs_[a].index, glyphs_[b].index);
                 if (k != 0) kerning_.push_back({a << 16 | b, k * scale});
@@ -202,21 +247,21 @@ bool Font::ReadBake(const std::filesystem::path& file, uint64_t key, Font& f) {
     if (bytes.size() < sizeof h) return false;
     std::memcpy(&h, bytes.data(), sizeof h);
     if (std::memcmp(h.magic, kCacheMagic, sizeof h.magic) != 0 || h.key != key ||
-        h.glyphs != kGlyphCount || h.kerns > kGlyphCount * kGlyphCount || h.width < 1 ||
+        h.glyphs != GlyphCount(f.ranges_) || h.kerns > h.glyphs * h.glyphs || h.width < 1 ||
         h.height < 1 || h.width > kMaxAtlas || h.height > kMaxAtlas)
         return false;
-    const size_t glyphBytes = kGlyphCount * sizeof(Glyph), kernBytes = h.kerns * sizeof(KernPair);
+    const size_t glyphBytes = h.glyphs * sizeof(Glyph), kernBytes = h.kerns * sizeof(KernPair);
     const size_t atlasBytes = static_cast<size_t>(h.width) * static_cast<size_t>(h.height);
     if (bytes.size() != sizeof h + glyphBytes + kernBytes + atlasBytes) return false;
     const uint8_t* at = bytes.data() + sizeof h;
-    std::vector<Glyph> glyphs(kGlyphCount);
+    std::vector<Glyph> glyphs(h.glyphs);
     std::memcpy(glyphs.data(), at, glyphBytes);
     std::vector<KernPair> kerning(h.kerns);
     if (kernBytes) std::memcpy(kerning.data(), at + glyphBytes, kernBytes);
     for (const Glyph& g : glyphs)
         if (!(g.s0 >= 0 && g.s1 <= 1 && g.t0 >= 0 && g.t1 <= 1) || g.index < -1) return false;
     for (size_t i = 0; i < kerning.size(); ++i)
-        if ((kerning[i].pair >> 16) >= kGlyphCount || (kerning[i].pair & 0xffff) >= kGlyphCount ||
+        if ((kerning[i].pair >> 16) >= h.glyphs || (kerning[i].pair & 0xffff) >= h.glyphs ||
             (i > 0 && kerning[i].pair <= kerning[i - 1].pair))
             return false;
     // The atlas is the file's tail: moved to the front of the same buffer, not copied out.
@@ -262,6 +307,7 @@ const std::vector<uint8_t>& Font::atlas() const {
     if (!atlas_.empty() || atlasW_ == 0) return atlas_;
     // Released after an upload and wanted again (a new device): the stored bake, else a bake.
     Font again;
+    again.ranges_ = ranges_;
     std::string error;
     bool ok = !cache_.empty() && ReadBake(cache_, key_, again);
     if (!ok) {
@@ -286,7 +332,7 @@ void Font::ReleaseAtlas() const {
 }
 
 const Font::Glyph* Font::Find(uint32_t cp) const {
-    for (int r = 0, base = 0; r < 2; base += kRanges[r][1], ++r) {
+    for (int r = 0, base = 0; r < ranges_; base += kRanges[r][1], ++r) {
         uint32_t first = static_cast<uint32_t>(kRanges[r][0]);
         if (cp >= first && cp < first + static_cast<uint32_t>(kRanges[r][1])) {
             const Glyph& g = glyphs_[static_cast<size_t>(base) + (cp - first)];
@@ -360,6 +406,7 @@ void Font::Parse(std::string_view text, const TextStyle& style, std::vector<Char
 }
 
 float Font::MeasureLine(std::string_view text, float fontSize) const {
+    Cover(text);
     float w = 0;
     const Glyph* prev = nullptr;
     for (size_t i = 0; i < text.size();) {
@@ -375,6 +422,7 @@ float Font::MeasureLine(std::string_view text, float fontSize) const {
 
 void Font::Layout(std::string_view text, const TextStyle& style, Vec2 rectMin, Vec2 rectSize,
                   std::vector<GlyphQuad>& out) const {
+    Cover(text);
     Parse(text, style, chars_);
     const size_t n = chars_.size();
     auto glyphOf = [&](size_t i) {

@@ -1,5 +1,5 @@
-// A TrueType font baked once into a single-channel glyph atlas, and the text layout that turns
-// a label's (rich) text into glyph quads.
+// A TrueType font baked into a single-channel glyph atlas (plain ASCII, Latin-1 added when a
+// text first needs it), and the text layout that turns a label's (rich) text into glyph quads.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,11 @@ public:
     const std::vector<uint8_t>& atlas() const;
     // Lets go of the atlas pixels once a texture holds them.
     void ReleaseAtlas() const;
+    // Bakes in the glyphs `text` needs beyond plain ASCII (Latin-1: a new, larger atlas, and a
+    // new atlasVersion). Layout and MeasureLine do it themselves; a caller drawing the quads of
+    // several texts with one texture covers them all first.
+    void Cover(std::string_view text) const;
+    uint32_t atlasVersion() const { return atlasVersion_; }
     const std::string& path() const { return path_; }
 
     // Lays `text` out in a rectangle of `rectSize` whose lower-left corner is `rectMin`;
@@ -76,6 +81,8 @@ private:
         float advance;
     };
     Font() = default;
+    // The stored bake of ranges_ (path_'s font) from the cache folder, else a bake (stored).
+    bool Fill(const std::filesystem::path& cacheDir, std::string& error);
     bool Bake(const std::vector<uint8_t>& ttf, std::string& error);
     static bool ReadBake(const std::filesystem::path& file, uint64_t key, Font& f);
     void WriteBake() const;
@@ -84,12 +91,16 @@ private:
     void Parse(std::string_view text, const TextStyle& style, std::vector<Char>& out) const;
 
     std::string path_;
-    std::filesystem::path cache_;  // the stored bake, empty without a cache folder
-    uint64_t key_ = 0;
-    std::vector<Glyph> glyphs_;                     // codepoints kFirst.. kFirst + count - 1
-    std::vector<KernPair> kerning_;                 // sorted by pair, non-zero only
-    float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // at bake size, descent negative
-    int atlasW_ = 0, atlasH_ = 0;
+    // The bake grows once (Cover), so all of it may change on a const font.
+    mutable int ranges_ = 1;  // how many of the code point ranges are baked
+    mutable bool widenFailed_ = false;
+    mutable uint32_t atlasVersion_ = 1;
+    mutable std::filesystem::path cache_;  // the stored bake, empty without a cache folder
+    mutable uint64_t key_ = 0;
+    mutable std::vector<Glyph> glyphs_;      // the baked ranges' code points, in order
+    mutable std::vector<KernPair> kerning_;  // sorted by pair, non-zero only
+    mutable float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // at bake size, descent negative
+    mutable int atlasW_ = 0, atlasH_ = 0;
     mutable std::vector<uint8_t> atlas_;
     mutable std::vector<Char> chars_;  // layout scratch
     mutable std::vector<size_t> lineStarts_;

@@ -118,12 +118,13 @@ TextureHandle UiRenderer::Upload(int w, int h, TextureFormat f, const uint8_t* p
 // The atlas holds coverage: it goes up as it is, one channel, and the font then lets go of its
 // pixels (made again should a new device want them).
 TextureHandle UiRenderer::FontTexture(const Font& font) {
-    if (fontTex_ && fontUploaded_ == &font) return fontTex_;
+    if (fontTex_ && fontUploaded_ == &font && fontVersion_ == font.atlasVersion()) return fontTex_;
     const std::vector<uint8_t>& atlas = font.atlas();
     fontTex_ = Upload(font.atlasWidth(), font.atlasHeight(), TextureFormat::R8,
                       atlas.empty() ? nullptr : atlas.data(), fontTex_);
     font.ReleaseAtlas();
     fontUploaded_ = &font;
+    fontVersion_ = font.atlasVersion();
     return fontTex_;
 }
 
@@ -165,6 +166,12 @@ void UiRenderer::Draw(const std::vector<UiModule::Item>& items, const Font* font
     vertices_.clear();
     indices_.clear();
     batches_.clear();
+    // Every label's glyphs first: a text that grows the atlas mid-frame would leave the quads
+    // laid out before it pointing into the old one.
+    if (font)
+        for (const auto& it : items)
+            if (it.kind == UiModule::Item::kLabel)
+                font->Cover(static_cast<const Label*>(it.component)->text);
     for (const auto& it : items) {
         const UiSpace& sp = it.rect.space;
         if (it.kind == UiModule::Item::kImage) {

@@ -54,6 +54,7 @@ private:
     int uScreen_ = -1, uKind_ = -1, uTex_ = -1;
     TextureHandle fontTex_;
     const Font* fontUploaded_ = nullptr;
+    uint32_t fontVersion_ = 0;
     std::unordered_map<const Sprite*, SpriteTexture> sprites_;
     std::vector<float> vertices_;  // in the device's vertex layout
     std::vector<uint32_t> indices_;

@@ -199,6 +199,54 @@ TEST(BlendShapes, WeightsArePercentAndUnclamped) {
     EXPECT_FLOAT_EQ(mesh->vertices()[0].y, 0.0f) << "the shared mesh is untouched";
 }
 
+// Renderers of one mesh with the same weights draw one bake; one whose weights move gets its own
+// and leaves the others' geometry as it was, and it joins theirs again when its weights do.
+TEST(BlendShapes, RenderersWithTheSameWeightsShareOneBake) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    mesh->SetTriangles({0, 2, 1});
+    mesh->AddBlendShapeFrame("dip", 100.0f, {{0, -1, 0}, {0, 0, 0}, {0, 0, 0}});
+    auto other = std::make_shared<Mesh>(*mesh);
+    HeadlessApp app;
+    SkinnedMeshRenderer* r[3];
+    for (auto*& x : r) {
+        x = app.Create("Surface")->AddComponent<SkinnedMeshRenderer>();
+        x->SetSharedMesh(mesh);
+        x->SetBlendShapeWeight(0, 50);
+    }
+    auto* stranger = app.Create("Other")->AddComponent<SkinnedMeshRenderer>();
+    stranger->SetSharedMesh(other);
+    stranger->SetBlendShapeWeight(0, 50);
+    auto y0 = [](SkinnedMeshRenderer* x) { return x->bakedMesh()->vertices()[0].y; };
+    Mesh* rest = r[0]->bakedMesh();
+    EXPECT_EQ(r[1]->bakedMesh(), rest);
+    EXPECT_EQ(r[2]->bakedMesh(), rest);
+    EXPECT_NE(stranger->bakedMesh(), rest) << "another mesh's bake is its own";
+    struct Step {
+        int renderer;
+        float weight;
+        float y[3];
+        bool sharesRest[3];
+    };
+    for (const Step& s : {Step{0, 100, {-1, -0.5f, -0.5f}, {false, true, true}},
+                          Step{0, 80, {-0.8f, -0.5f, -0.5f}, {false, true, true}},
+                          Step{1, 80, {-0.8f, -0.8f, -0.5f}, {false, false, true}},
+                          Step{2, 80, {-0.8f, -0.8f, -0.8f}, {false, false, false}},
+                          Step{0, 50, {-0.5f, -0.8f, -0.8f}, {false, false, false}}}) {
+        r[s.renderer]->SetBlendShapeWeight(0, s.weight);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(y0(r[i]), s.y[i]) << "renderer " << i << " after " << s.weight;
+            if (s.sharesRest[i]) {
+                EXPECT_EQ(r[i]->bakedMesh(), rest) << "renderer " << i;
+            }
+        }
+    }
+    EXPECT_EQ(r[1]->bakedMesh(), r[2]->bakedMesh()) << "the same weights, one bake again";
+    EXPECT_NE(r[0]->bakedMesh(), r[1]->bakedMesh());
+    EXPECT_FLOAT_EQ(y0(stranger), -0.5f);
+    EXPECT_FLOAT_EQ(mesh->vertices()[0].y, 0.0f) << "the shared mesh is untouched";
+}
+
 TEST(Primitives, FacesPointOutwardAndNormalsAgree) {
     for (int i = 0; i < 7; ++i) {
         auto t = static_cast<PrimitiveType>(i);

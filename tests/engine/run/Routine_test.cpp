@@ -3,6 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEL_TEST_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEL_TEST_LEAK_CHECK 1
+#endif
+#endif
+#ifdef ZEL_TEST_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/scene/TypeRegistry.h"
 #include "support/HeadlessApp.h"
@@ -130,6 +141,23 @@ TEST(Routine, EndedFrameIsReusedByTheNextRoutine) {
     b.Reset();
     Routine c = w->EveryFrame();
     EXPECT_FALSE(c.done());
+}
+
+// Ended frames kept for reuse are held, not leaked: the leak checker, which does not look into
+// thread-local storage, must still find them (the fuzz targets check for leaks after each input).
+TEST(Routine, PooledFramesAreNotTakenForLeaks) {
+#ifndef ZEL_TEST_LEAK_CHECK
+    GTEST_SKIP() << "needs the leak checker";
+#else
+    TypeRegistry::Get().Add<Waiter>("Waiter");
+    test::HeadlessApp app;
+    auto* w = app.Create("w")->AddComponent<Waiter>();
+    {
+        Routine a = w->Wait(1.0f);
+        Routine b = w->EveryFrame();
+    }
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST(Routine, DelayedCallByNameRunsOnceWhenDue) {

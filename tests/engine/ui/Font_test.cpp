@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/Log.h"
 #include "engine/ui/UiModule.h"
 #include "support/HeadlessApp.h"
 
@@ -101,15 +102,20 @@ TEST(FontCache, ABakeIsStoredReadBackAndReplacedWhenDamaged) {
     std::vector<std::filesystem::path> files;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path());
     ASSERT_EQ(files.size(), 1u) << "one bake, no temporary left behind";
-    EXPECT_EQ(baked->atlas(), TheFont().atlas());
+    auto fresh = Font::Load(path, err);
+    ASSERT_TRUE(fresh) << err;
+    const std::vector<uint8_t> ascii = baked->atlas();
+    EXPECT_EQ(ascii, fresh->atlas());
 
+    // The same plain bake, and the same bake once a text has grown both with Latin-1.
     auto same = [&](const Font& f) {
-        EXPECT_EQ(f.atlasWidth(), baked->atlasWidth());
-        EXPECT_EQ(f.atlasHeight(), baked->atlasHeight());
-        EXPECT_EQ(f.atlas(), baked->atlas());
+        EXPECT_EQ(f.atlas(), ascii);
         std::vector<GlyphQuad> a, b;
         f.Layout("Level 12 \xc3\xa9", {}, {0, 0}, {1000, 1000}, a);
         baked->Layout("Level 12 \xc3\xa9", {}, {0, 0}, {1000, 1000}, b);
+        EXPECT_EQ(f.atlasWidth(), baked->atlasWidth());
+        EXPECT_EQ(f.atlasHeight(), baked->atlasHeight());
+        EXPECT_EQ(f.atlas(), baked->atlas());
         ASSERT_EQ(a.size(), b.size());
         for (size_t i = 0; i < a.size(); ++i) {
             EXPECT_EQ(a[i].uv0, b[i].uv0);
@@ -145,7 +151,7 @@ TEST(FontCache, ABakeIsStoredReadBackAndReplacedWhenDamaged) {
     // Pixels let go of after an upload come back, from the stored bake or from the font file.
     for (const Font* f : {read.get(), noCache.get()}) {
         f->ReleaseAtlas();
-        EXPECT_EQ(f->atlas(), TheFont().atlas());
+        EXPECT_EQ(f->atlas(), baked->atlas());
     }
 }
 
@@ -164,6 +170,59 @@ TEST(FontCache, AReplacedFontFileIsBakedAgain) {
     ASSERT_TRUE(replaced) << err;
     auto plain = Font::Load(dejavu + "DejaVuSans.ttf", err);
     ASSERT_TRUE(plain) << err;
+    auto bold = Font::Load(dejavu + "DejaVuSans-Bold.ttf", err);
+    ASSERT_TRUE(bold) << err;
     EXPECT_EQ(replaced->atlas(), plain->atlas());
-    EXPECT_NE(replaced->atlas(), TheFont().atlas());
+    EXPECT_NE(replaced->atlas(), bold->atlas());
+}
+
+// Plain ASCII is baked at load; Latin-1 joins it (a larger atlas, a new version, stored beside
+// the plain bake) when a text first holds one of its letters. ASCII text lays out the same
+// before and after. Without a font file to bake from, the letters stay the stand-in glyph.
+TEST(FontCache, LatinOneIsBakedInWhenATextFirstNeedsIt) {
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    test::TempDir dir;
+    const std::filesystem::path path = dir.path() / "font.ttf", cache = dir.path() / "cache";
+    std::filesystem::copy_file(dejavu, path);
+    std::string err;
+    auto f = Font::Load(path.string(), err, cache);
+    ASSERT_TRUE(f) << err;
+    const int area = f->atlasWidth() * f->atlasHeight();
+    const uint32_t version = f->atlasVersion();
+    auto lay = [](const Font& font, const char* text) {
+        std::vector<GlyphQuad> q;
+        font.Layout(text, {}, {0, 0}, {1000, 1000}, q);
+        return q;
+    };
+    const auto before = lay(*f, "Level 12 <b>?</b>");
+    f->Cover("x \xe2\x82\xac");  // ASCII and a letter beyond Latin-1: nothing to bake
+    EXPECT_EQ(f->atlasVersion(), version);
+
+    EXPECT_NE(f->MeasureLine("\xc3\xa9", 64), f->MeasureLine("?", 64)) << "not the stand-in";
+    EXPECT_NE(f->atlasVersion(), version);
+    EXPECT_GT(f->atlasWidth() * f->atlasHeight(), area);
+    const auto after = lay(*f, "Level 12 <b>?</b>");
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].p0, before[i].p0);
+        EXPECT_EQ(after[i].p1, before[i].p1);
+    }
+    size_t stored = 0;
+    for (const auto& e : std::filesystem::directory_iterator(cache)) stored += e.is_regular_file();
+    EXPECT_EQ(stored, 2u) << "the plain bake and the grown one";
+    auto again = Font::Load(path.string(), err, cache);
+    ASSERT_TRUE(again) << err;
+    again->Cover("\xc3\xa9");
+    EXPECT_EQ(again->atlas(), f->atlas());
+
+    auto orphan = Font::Load(path.string(), err);  // no cache folder
+    ASSERT_TRUE(orphan) << err;
+    std::filesystem::remove(path);
+    LogCapture log;
+    const auto standIn = lay(*orphan, "?"), letter = lay(*orphan, "\xc3\xa9");
+    ASSERT_EQ(letter.size(), 1u);
+    EXPECT_EQ(letter[0].uv0, standIn[0].uv0);
+    lay(*orphan, "\xc3\xa9");
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << "named once, not every frame";
+    EXPECT_TRUE(log.Contains("font.ttf"));
 }

@@ -164,6 +164,32 @@ TEST_F(OverlayTest, LabelOutlineRimsTheGlyphsUnderTheText) {
     EXPECT_EQ(count(Frame(), 0).green, 0) << "a clear outline draws nothing";
 }
 
+// A label with a Latin-1 letter grows the font's atlas in the middle of a frame: the labels laid
+// out before it in that frame still show their own glyphs, as in the frame before (sampled from
+// another place in another atlas, so within a step of rounding).
+TEST_F(OverlayTest, TextThatGrowsTheAtlasLeavesTheOtherLabelsAsTheyWere) {
+    GameObject* top =
+        MakeElement(app, "level", canvas, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {600, 240});
+    Label* first = top->AddComponent<Label>();
+    first->text = "Level 12";
+    first->fontSize = 120;
+    GameObject* bottom =
+        MakeElement(app, "shop", canvas, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {600, 240});
+    Label* second = bottom->AddComponent<Label>();
+    second->fontSize = 120;
+    const auto before = Frame();
+    second->text = "Caf\xc3\xa9";
+    const auto after = Frame();
+    PixelBox ink;
+    long outside = 0;
+    Ink(after, {0, 0}, {kW, kH / 2}, ink, outside);  // read back from the bottom row up
+    EXPECT_GT(ink.count, 1000) << "the new label is drawn";
+    int worst = 0;
+    for (size_t i = after.size() / 2; i < after.size(); ++i)
+        worst = std::max(worst, std::abs(after[i] - before[i]));
+    EXPECT_LE(worst, 2) << "the upper label drew from the atlas it was laid out in";
+}
+
 TEST_F(OverlayTest, LongTextWrapsInsideItsRect) {
     GameObject* go =
         MakeElement(app, "note", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 600});
