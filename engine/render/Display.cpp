@@ -194,27 +194,28 @@ void Display::Present() {
         return;
     }
     SDL_GL_SwapWindow(window_);
-    void*& slot = fences_[presented_ % kFramesInFlight];
-    if (slot) {
-        auto fence = static_cast<GLsync>(slot);
-        GLenum r = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
-        if (r == GL_TIMEOUT_EXPIRED) {
-            ++waited_;
-            // Bounded, so a lost context or a hung driver cannot stop the loop for ever.
-            for (int i = 0; i < 10 && r == GL_TIMEOUT_EXPIRED; ++i)
-                r = glClientWaitSync(fence, 0, 100'000'000);  // 0.1 s
-        }
-        glDeleteSync(fence);
-    }
-    slot = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    AwaitLastFrame();  // when nothing waited for it before this frame's drawing
+    fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     ++presented_;
 }
 
-void Display::DeleteFences() {
-    for (void*& f : fences_) {
-        if (f) glDeleteSync(static_cast<GLsync>(f));
-        f = nullptr;
+void Display::AwaitLastFrame() {
+    if (!fence_) return;
+    auto fence = static_cast<GLsync>(fence_);
+    GLenum r = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
+    if (r == GL_TIMEOUT_EXPIRED) {
+        ++waited_;
+        // Bounded, so a lost context or a hung driver cannot stop the loop for ever.
+        for (int i = 0; i < 10 && r == GL_TIMEOUT_EXPIRED; ++i)
+            r = glClientWaitSync(fence, 0, 100'000'000);  // 0.1 s
     }
+    glDeleteSync(fence);
+    fence_ = nullptr;
+}
+
+void Display::DeleteFences() {
+    if (fence_) glDeleteSync(static_cast<GLsync>(fence_));
+    fence_ = nullptr;
 }
 
 bool Display::WriteScreenshot(const std::string& path, std::string& error) {

@@ -53,14 +53,16 @@ public:
     void SyncSize();
     int width() const { return width_; }
     int height() const { return height_; }
-    // Shows the frame. At most kFramesInFlight frames of GPU work stay queued: each frame ends
-    // with a fence, and the one of kFramesInFlight frames before is waited for here (an
-    // offscreen swap waits for nothing, so the driver's queue would grow without end). One:
-    // the next frame is built while this one is drawn, and no more. Every queued frame holds
-    // the driver's copy of all it draws (the software rasteriser's binned triangles, ~360
-    // bytes each), so a second one cost the game ~7 MiB at its peaks.
+    // Shows the frame and leaves a fence after it; a frame still unfinished from before is
+    // waited for first, so at most one frame of GPU work stays queued (an offscreen swap waits
+    // for nothing, so the driver's queue would grow without end).
     void Present();
-    static constexpr int kFramesInFlight = 1;
+    // Waits until the GPU has finished the frame last presented. The renderer calls it before
+    // its first draw of a frame: the game's update still runs while the last frame is drawn,
+    // but the driver never holds two frames of draws at once. Each frame held costs the
+    // driver's copy of all it draws (the software rasteriser's binned triangles, ~360 bytes
+    // each: ~7 MiB a frame at the game's peaks).
+    void AwaitLastFrame();
     // Frames presented so far, and how many of them had to wait for the GPU.
     long presentedFrames() const { return presented_; }
     long framesThatWaited() const { return waited_; }
@@ -80,7 +82,7 @@ private:
     std::unique_ptr<GpuDevice> device_;  // current while the display lives
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
-    void* fences_[kFramesInFlight] = {};  // GLsync of the frames still in flight
+    void* fence_ = nullptr;  // GLsync of the frame last presented, until it is waited for
     long presented_ = 0, waited_ = 0;
     int width_ = 540, height_ = 960;
     bool nullRenderer_ = false, headless_ = false, fellBack_ = false, videoInit_ = false;

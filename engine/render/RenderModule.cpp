@@ -181,7 +181,10 @@ void RenderModule::SetupEnvironment() {
 
 void RenderModule::Render() {
     drawCallsAtFrameStart_ = Gpu().stats.drawCalls;
-    if (display_) display_->SyncSize();
+    if (display_) {
+        display_->SyncSize();
+        display_->AwaitLastFrame();  // one frame of draws in the driver at a time
+    }
     SetupEnvironment();
     // The screen starts black, so a frame without screen cameras still shows a clean overlay.
     Graphics::SetRenderTarget(nullptr);

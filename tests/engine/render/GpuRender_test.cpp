@@ -234,9 +234,10 @@ TEST_F(GpuRender, BlendShapeMovesDrawnGeometry) {
 
 }  // namespace
 
-// Each presented frame leaves one fence and waits for the frame before it: however much work a
-// frame queues, once the next one is presented the earlier one is drawn (a fence placed in it
-// is signalled), and frames keep presenting without GL errors.
+// Each presented frame leaves one fence: however much work a frame queues, it is drawn (a
+// fence placed in it is signalled) once the next frame is presented, or at once after
+// AwaitLastFrame, which the renderer calls before a frame's first draw; frames keep presenting
+// without GL errors.
 TEST_F(GpuRender, PresentedFramesWaitForTheFrameBefore) {
     Display& d = GpuDisplay();
     // Enough pixels that the software rasteriser is still busy with a frame right after it is
@@ -258,6 +259,11 @@ TEST_F(GpuRender, PresentedFramesWaitForTheFrameBefore) {
             EXPECT_NE(glClientWaitSync(earlier, 0, 0), GLenum(GL_TIMEOUT_EXPIRED))
                 << "frame " << i - 1 << " still queued after frame " << i << " was presented";
             glDeleteSync(earlier);
+        }
+        if (i % 2) {
+            d.AwaitLastFrame();
+            EXPECT_NE(glClientWaitSync(mine, 0, 0), GLenum(GL_TIMEOUT_EXPIRED))
+                << "frame " << i << " still drawn after AwaitLastFrame";
         }
         earlier = mine;
     }
