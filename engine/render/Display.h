@@ -55,9 +55,12 @@ public:
     int height() const { return height_; }
     // Shows the frame. At most kFramesInFlight frames of GPU work stay queued: each frame ends
     // with a fence, and the one of kFramesInFlight frames before is waited for here (an
-    // offscreen swap waits for nothing, so the driver's queue would grow without end).
+    // offscreen swap waits for nothing, so the driver's queue would grow without end). One:
+    // the next frame is built while this one is drawn, and no more. Every queued frame holds
+    // the driver's copy of all it draws (the software rasteriser's binned triangles, ~360
+    // bytes each), so a second one cost the game ~7 MiB at its peaks.
     void Present();
-    static constexpr int kFramesInFlight = 2;
+    static constexpr int kFramesInFlight = 1;
     // Frames presented so far, and how many of them had to wait for the GPU.
     long presentedFrames() const { return presented_; }
     long framesThatWaited() const { return waited_; }

@@ -234,18 +234,35 @@ TEST_F(GpuRender, BlendShapeMovesDrawnGeometry) {
 
 }  // namespace
 
-// Each presented frame leaves one fence and waits for the one of two frames before: frames keep
-// presenting without GL errors however much work each one queues.
-TEST_F(GpuRender, PresentedFramesWaitForTheFrameBeforeLast) {
+// Each presented frame leaves one fence and waits for the frame before it: however much work a
+// frame queues, once the next one is presented the earlier one is drawn (a fence placed in it
+// is signalled), and frames keep presenting without GL errors.
+TEST_F(GpuRender, PresentedFramesWaitForTheFrameBefore) {
     Display& d = GpuDisplay();
+    // Enough pixels that the software rasteriser is still busy with a frame right after it is
+    // presented, so a frame left queued shows.
+    auto big = std::make_shared<RenderTexture>(2048, 2048, 0);
+    auto quad = Primitives::Get(PrimitiveType::Quad);
+    auto mat = UnlitColor(Color(0.3f, 0.6f, 0.9f));
+    const Mat4 fill = glm::scale(Mat4(1.0f), Vec3(2.0f));  // the quad over the whole target
     const long before = d.presentedFrames();
-    for (int i = 0; i < 30; ++i) {
-        Graphics::SetRenderTarget(nullptr);
-        Graphics::ClearRenderTarget(true, true, Color(0.1f * float(i % 10), 0.5f, 0.2f, 1));
+    GLsync earlier = nullptr;
+    for (int i = 0; i < 6; ++i) {
+        Graphics::SetRenderTarget(big.get());
+        Graphics::SetupCamera(Mat4(1.0f), Mat4(1.0f), Vec3(0.0f), 0.1f, 10.0f);
+        for (int k = 0; k < 12; ++k) Graphics::DrawMesh(*quad, 0, fill, *mat);
+        GLsync mine = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         d.Present();
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << i;
+        if (earlier) {
+            EXPECT_NE(glClientWaitSync(earlier, 0, 0), GLenum(GL_TIMEOUT_EXPIRED))
+                << "frame " << i - 1 << " still queued after frame " << i << " was presented";
+            glDeleteSync(earlier);
+        }
+        earlier = mine;
     }
-    EXPECT_EQ(d.presentedFrames() - before, 30);
+    glDeleteSync(earlier);
+    EXPECT_EQ(d.presentedFrames() - before, 6);
     EXPECT_LE(d.framesThatWaited(), d.presentedFrames());
 }
 
