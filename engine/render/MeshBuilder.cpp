@@ -26,6 +26,12 @@ void MeshBuilder::Tri(uint32_t a, uint32_t b, uint32_t c) {
 }
 
 std::shared_ptr<Mesh> MeshBuilder::Finish(const char* name) {
+    // The mesh keeps these for its life: no room left over from growing them.
+    v.shrink_to_fit();
+    n.shrink_to_fit();
+    uv.shrink_to_fit();
+    colors.shrink_to_fit();
+    tris.shrink_to_fit();
     auto m = std::make_shared<Mesh>();
     m->name = name;
     if (v.size() > 65535) m->SetIndexFormat(IndexFormat::UInt32);

@@ -56,6 +56,7 @@
     X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays) \
     X(PFNGLDEPTHFUNCPROC, glDepthFunc) \
     X(PFNGLDEPTHMASKPROC, glDepthMask) \
+    X(PFNGLDETACHSHADERPROC, glDetachShader) \
     X(PFNGLDISABLEPROC, glDisable) \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays) \
     X(PFNGLDRAWBUFFERSPROC, glDrawBuffers) \

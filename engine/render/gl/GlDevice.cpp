@@ -350,6 +350,10 @@ ProgramHandle GlDevice::CreateProgram(const std::string& vs, const std::string& 
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
+    // Detached, the shader objects (their source, and their compiled form when the driver did
+    // not find the program in its cache) are freed now rather than with the program.
+    glDetachShader(p, v);
+    glDetachShader(p, f);
     glDeleteShader(v);
     glDeleteShader(f);
     GLint ok = 0;

@@ -62,4 +62,26 @@ TEST(GlCheck, NamesTheCallAndItsSiteOncePerSiteAndLeavesTheErrorToTheCaller) {
     EXPECT_EQ(log.Count(LogLevel::Error), 2) << "one line per site, however often it fails";
 }
 
+// A linked program holds no shader objects: they (their source, and their compiled form when the
+// driver did not find the program in its cache) go as soon as the program is linked.
+TEST(GlPrograms, KeepNoShaderObjectsOnceLinked) {
+    zel::test::GpuDisplay();
+    std::vector<UniformInfo> uniforms;
+    std::string error;
+    ProgramHandle p = Gpu().CreateProgram(
+        "#version 300 es\nin vec3 aPos;\nvoid main() { gl_Position = vec4(aPos, 1.0); }\n",
+        "#version 300 es\nprecision mediump float;\nuniform vec4 uTint;\nout vec4 c;\n"
+        "void main() { c = uTint; }\n",
+        uniforms, error);
+    ASSERT_TRUE(p) << error;
+    GLint attached = -1, linked = 0;
+    glGetProgramiv(p.id(), GL_ATTACHED_SHADERS, &attached);
+    glGetProgramiv(p.id(), GL_LINK_STATUS, &linked);
+    EXPECT_EQ(attached, 0);
+    EXPECT_EQ(linked, GL_TRUE);
+    ASSERT_EQ(uniforms.size(), 1u);
+    EXPECT_EQ(uniforms[0].name, "uTint");
+    Gpu().DestroyProgram(p);
+}
+
 }  // namespace

@@ -48,4 +48,10 @@ TEST(MeshBuilder, KeepsVertexColoursAndWidensIndicesForBigMeshes) {
     ASSERT_EQ(m->colors().size(), static_cast<size_t>(m->vertexCount()));
     EXPECT_EQ(m->colors()[5], Color(1, 0, 0, 1));
     EXPECT_GT(glm::dot(FaceNormal(*m, 0), Vec3(0, 1, 0)), 0.0f);
+    // Grown one vertex at a time, kept without the room left over from growing.
+    EXPECT_EQ(m->vertices().capacity(), m->vertices().size());
+    EXPECT_EQ(m->normals().capacity(), m->normals().size());
+    EXPECT_EQ(m->uv().capacity(), m->uv().size());
+    EXPECT_EQ(m->colors().capacity(), m->colors().size());
+    EXPECT_EQ(m->triangles().capacity(), m->triangles().size());
 }
