@@ -174,6 +174,8 @@ void UiRenderer::Draw(const std::vector<UiModule::Item>& items, const Font* font
                 font->Cover(static_cast<const Label*>(it.component)->text);
     for (const auto& it : items) {
         const UiSpace& sp = it.rect.space;
+        // Collapsed (a pop-in before it grows): nothing to draw, and no picture to upload yet.
+        if (sp.scale.x == 0 || sp.scale.y == 0) continue;
         if (it.kind == UiModule::Item::kImage) {
             auto* img = static_cast<Image*>(it.component);
             Color color = img->color;
@@ -183,6 +185,7 @@ void UiRenderer::Draw(const std::vector<UiModule::Item>& items, const Font* font
             }
             if (color.a <= 0) continue;
             Vec2 p0 = sp.Map(it.rect.min), p1 = sp.Map(it.rect.Max());
+            if (p0.x == p1.x || p0.y == p1.y) continue;
             const TextureHandle tex =
                 img->sprite && img->sprite->width > 0 ? SpriteTex(img->sprite) : TextureHandle{};
             if (tex)

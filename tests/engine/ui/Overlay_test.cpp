@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
 
 #include "GlTestContext.h"
 #include "UiBuild.h"
@@ -12,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Sprite.h"
 
 using namespace zel;
 using test::MakeElement;
@@ -233,6 +236,38 @@ TEST_F(OverlayTest, ImagesFillTheirRectAndLaterSiblingsDrawOnTop) {
     front->transform().SetAsLastSibling();
     px = Frame();
     expect(300, 480, 255, 0, 0);
+}
+
+// A collapsed picture (scaled to nothing, as a pop-in starts) is neither drawn nor decoded nor
+// uploaded; once it grows it is. Its file here is damaged, so the first decode says so.
+TEST_F(OverlayTest, ACollapsedPictureIsNotDecodedUntilItGrows) {
+    const std::string coin = std::string(ZEL_SOURCE_DIR) + "/content/ui/coin.png";
+    std::ifstream in(coin, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    test::TempDir dir;
+    const auto cut = dir.path() / "cut.png";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, 100);
+    std::string error;
+    auto damaged = Sprite::FromFile(cut.string(), error);
+    ASSERT_TRUE(damaged) << error;
+    GameObject* go =
+        MakeElement(app, "hand", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200});
+    Image* img = go->AddComponent<Image>();
+    img->sprite = damaged;
+    img->color = Color(1, 0, 0);
+    go->transform().SetLocalScale(Vec3(0.0f));
+    LogCapture log;
+    const long calls = Gpu().stats.drawCalls;
+    PixelBox ink;
+    long outside = 0;
+    Ink(Frame(), {0, 0}, {kW, kH}, ink, outside);
+    EXPECT_EQ(ink.count, 0);
+    EXPECT_EQ(Gpu().stats.drawCalls, calls) << "nothing drawn";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << "not decoded";
+    go->transform().SetLocalScale(Vec3(1.0f));
+    Ink(Frame(), {0, 0}, {kW, kH}, ink, outside);
+    EXPECT_GT(ink.count, 5000) << "drawn, as its colour";
+    EXPECT_TRUE(log.Contains("cut.png", LogLevel::Error)) << "decoded once it grew";
 }
 
 TEST_F(OverlayTest, MissingFontIsReportedOnceAndNothingBreaks) {
