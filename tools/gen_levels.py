@@ -301,6 +301,9 @@ def tower_file(name, tramps, obstacles, design):
          "components": [
              {"type": "MeshFilter", "mesh": "procedural:towerColumn"},
              {"type": "MeshRenderer", "material": "materials/vertexColor.json"},
+             # Cameras skip what the column hides; the 40-sided column's flat faces stand
+             # 0.5 cos(pi / 40) = 0.4985 from its axis.
+             {"type": "CylinderOccluder", "radius": 0.498, "capped": True},
              {"type": "MeshCollider", "sharedMesh": "procedural:towerColumn"}]},
         {"name": "Cap", "transform": {"position": [0, r1(2 * H), 0],
                                       "scale": [2 * RADIUS + 0.6, 1.6, 2 * RADIUS + 0.6]},

@@ -94,6 +94,8 @@ def main():
              "components": [
                  {"type": "MeshFilter", "mesh": "procedural:towerColumn"},
                  {"type": "MeshRenderer", "material": "materials/vertexColor.json"},
+                 # What the column hides is not drawn (its flat faces: 0.5 cos(pi / 40)).
+                 {"type": "CylinderOccluder", "radius": 0.498, "capped": True},
                  {"type": "MeshCollider", "sharedMesh": "procedural:towerColumn"}]},
             {"name": "Cap", "transform": {"position": [0, 4 * sy, 0],
                                           "scale": [sx + 0.6, 1.6, sx + 0.6]},

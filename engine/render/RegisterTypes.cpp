@@ -1,6 +1,7 @@
 #include "engine/render/RegisterTypes.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/CylinderOccluder.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -16,6 +17,7 @@ namespace zel {
 void RegisterRenderTypes() {
     TypeRegistry& r = TypeRegistry::Get();
     r.Add<Camera>("Camera");
+    r.Add<CylinderOccluder>("CylinderOccluder");
     r.Add<Light>("Light");
     r.Add<MeshFilter>("MeshFilter");
     r.Add<MeshRenderer>("MeshRenderer");

@@ -131,6 +131,12 @@ void RenderModule::Register(RenderSettings& s) {
 void RenderModule::Unregister(RenderSettings& s) {
     RemoveOne(settings_, &s);
 }
+void RenderModule::Register(CylinderOccluder& o) {
+    AddUnique(occluders_, &o);
+}
+void RenderModule::Unregister(CylinderOccluder& o) {
+    RemoveOne(occluders_, &o);
+}
 
 int RenderModule::AddCameraRenderedHook(std::function<void(Camera&)> f) {
     return hooks_.Add(std::move(f));
@@ -327,6 +333,7 @@ void RenderModule::Cull(Camera& cam, Scratch& s) {
     // Without a GPU nothing is drawn: no meshes are baked or built and nothing is culled, except
     // for the objects that want to hear that they are about to be drawn.
     const bool drawn = !Gpu().isNull();
+    s.occluders.Begin(cam, occluders_);
     for (Renderer* r : renderers_) {
         if (!drawn && !ListensForDraw(r->gameObject())) continue;  // before the costlier tests
         if (!r->isActiveAndEnabled() || r->IsDestroyPending()) continue;
@@ -335,7 +342,9 @@ void RenderModule::Cull(Camera& cam, Scratch& s) {
             r->PrepareDraw();
             r->preparedFrame = frame;
         }
-        if (!r->drawMesh() || !BoxVisible(r->bounds(), vp) || !ReplacementDraws(cam, *r)) continue;
+        if (!r->drawMesh()) continue;
+        const Bounds b = r->bounds();
+        if (!BoxVisible(b, vp) || !ReplacementDraws(cam, *r) || s.occluders.Hides(*r, b)) continue;
         s.visible.push_back(r);
     }
     for (size_t v = 0; v < s.visible.size(); ++v) {

@@ -17,6 +17,7 @@
 
 #include "engine/core/CallbackList.h"
 #include "engine/core/Math.h"
+#include "engine/render/CylinderOccluder.h"
 #include "engine/render/Gizmos.h"
 #include "engine/run/WorldModule.h"
 
@@ -54,6 +55,8 @@ public:
     void Unregister(Light& l);
     void Register(RenderSettings& s);
     void Unregister(RenderSettings& s);
+    void Register(CylinderOccluder& o);
+    void Unregister(CylinderOccluder& o);
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<Renderer*>& renderers() const { return renderers_; }
     const std::vector<Light*>& lights() const { return lights_; }
@@ -86,6 +89,7 @@ private:
     // Per nesting depth of camera renders (a callback may render another camera).
     struct Scratch {
         std::vector<Renderer*> visible;
+        OccluderSet occluders;
         std::vector<DrawItem> opaque, transparent;
         std::vector<class Component*> postHooks;
         RenderTexture* target = nullptr;             // the camera's, or null for the screen
@@ -109,6 +113,7 @@ private:
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;
     std::vector<RenderSettings*> settings_;
+    std::vector<CylinderOccluder*> occluders_;
     std::vector<std::unique_ptr<Scratch>> scratch_;
     int depth_ = 0;
     Camera* current_ = nullptr;
