@@ -11,6 +11,10 @@
 #include <random>
 #include <string>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/RegisterAllTypes.h"
 #include "bot/AutoPlayer.h"
 #include "bot/StateHash.h"
@@ -103,9 +107,12 @@ struct App {
     std::unique_ptr<zel::Display> display;
     std::unique_ptr<zel::World> world;
 
-    explicit App(zel::Options o) : options(std::move(o)) {}
+    explicit App(zel::Options o) : options(std::move(o)), framesAsked(options.frames) {}
+    const int framesAsked;
 
     ~App() {
+        if (world)
+            if (auto* scenes = world->FindModule<zel::SceneManager>()) scenes->AwaitPrepared();
         // The world's GPU resources go before the context that holds them.
         if (display) display->Detach();
         world.reset();
@@ -122,7 +129,8 @@ struct App {
         if (!display) return false;
         if (display->fellBackToHeadless()) {
             options.headless = true;
-            if (options.frames < 0) options.frames = kFallbackFrames;
+            // A replay's own length does not count here: the fallback's does.
+            if (framesAsked < 0) options.frames = kFallbackFrames;
             if (options.screenshot.empty())
                 options.screenshot =
                     (std::filesystem::temp_directory_path() / "zelvora-screenshot.png").string();
@@ -164,7 +172,9 @@ struct App {
     }
     zel::Ref<zel::AutoPlayer> bot;
 
-    bool Start(std::string& error) {
+    // Everything up to the scene's build that needs no display; the scene itself is read on
+    // another thread while the display starts.
+    bool Prepare(std::string& error) {
         if (!LoadReplay(error)) return false;
         zel::WorldOptions wo;
         wo.dataDir = options.dataDir;
@@ -177,7 +187,6 @@ struct App {
             wo.dataDir = privateData.path();
         }
         world = std::make_unique<zel::World>(wo);
-        display->Attach(*world);
         world->Module<zel::Input>();  // pumps the window's events (close, resize) every frame
         zel::PrefsStore& prefs = world->Module<zel::Prefs>().store();
         if (replaying && (!prefs.ReplaceAll(replay.prefs) || prefs.values() != replay.prefs)) {
@@ -203,15 +212,25 @@ struct App {
         }
         if (replaying) world->Module<zel::Input>().SetDevicesEnabled(false);
         if (options.hasSeed) zel::Random::Seed(options.seed);
-        int index = world->settings().SceneIndex(scene);
-        if (index < 0) {
+        sceneIndex = world->settings().SceneIndex(scene);
+        if (sceneIndex < 0) {
             error = "scene '" + scene + "' is not in the project's scene list";
             return false;
         }
-        if (!world->Module<zel::SceneManager>().LoadSceneNow(index, error)) return false;
+        world->Module<zel::SceneManager>().PrepareInBackground(sceneIndex);
+        return true;
+    }
+
+    bool Start(std::string& error) {
+        auto& scenes = world->Module<zel::SceneManager>();
+        scenes.AwaitPrepared();
+        if (display->fellBackToHeadless()) world->SetHeadless(true);  // made before it was known
+        display->Attach(*world);
+        if (!scenes.LoadSceneNow(sceneIndex, error)) return false;
         KeepBot();
         return true;
     }
+    int sceneIndex = -1;
 
     // One frame: its time (fixed, real or recorded), the replayed input due in it, and the
     // note of its time in a recording.
@@ -287,10 +306,15 @@ struct App {
     }
 
     int Run() {
-        std::string error;
+        std::string error, prepareError;
+        const bool prepared = Prepare(prepareError);
         if (!OpenDisplay(error)) {
             std::fprintf(stderr, "zelvora: %s\n", error.c_str());
             return kNoDisplay;
+        }
+        if (!prepared) {
+            std::fprintf(stderr, "zelvora: %s\n", prepareError.c_str());
+            return kBadContent;
         }
         if (!Start(error)) {
             std::fprintf(stderr, "zelvora: %s\n", error.c_str());
@@ -324,6 +348,12 @@ struct App {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // One heap for every thread: what the start-up scene reader frees is reused by the main
+    // thread instead of staying resident in a heap of its own. The driver's threads allocate
+    // little.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     zel::RegisterAllTypes();
     zel::Options options;
     std::string error;

@@ -1,7 +1,9 @@
 // Log lines go to stderr above the print level and to every registered sink.
 #include "engine/core/Log.h"
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 #include "engine/core/CallbackList.h"
@@ -9,8 +11,11 @@
 namespace zel {
 namespace {
 
+// Lines may come from a start-up thread while the main thread logs too. Recursive: a sink may
+// log.
 struct LogState {
-    LogLevel printLevel = LogLevel::Info;
+    std::atomic<LogLevel> printLevel{LogLevel::Info};
+    std::recursive_mutex mutex;
     CallbackList<void(const LogEntry&)> sinks;
 };
 
@@ -45,6 +50,7 @@ std::string Excerpt(std::string_view text, size_t max) {
 
 void Log::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
+    std::lock_guard lock(s.mutex);
     if (level >= s.printLevel) {
         std::fprintf(stderr, "zelvora: %s: %.*s\n", ToString(level),
                      static_cast<int>(message.size()), message.data());
@@ -62,10 +68,12 @@ LogLevel Log::PrintLevel() {
 }
 
 int Log::AddSink(Sink sink) {
+    std::lock_guard lock(State().mutex);
     return State().sinks.Add(std::move(sink));
 }
 
 void Log::RemoveSink(int id) {
+    std::lock_guard lock(State().mutex);
     State().sinks.Remove(id);
 }
 

@@ -2,6 +2,7 @@
 #include "engine/platform/SceneManager.h"
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -12,13 +13,51 @@
 
 namespace zel {
 
+struct SceneManager::Background {
+    int index = -1;
+    bool ok = false;
+    SceneDesc desc;
+    std::string error;
+    std::thread thread;
+};
+
 SceneManager::SceneManager(World& world) : WorldModule(world) {
     world.SetSceneLoader(
         [this](World& w, int index, std::string& error) { return Load(w, index, error); });
 }
 
 SceneManager::~SceneManager() {
+    AwaitPrepared();
     world().SetSceneLoader(nullptr);
+}
+
+void SceneManager::PrepareInBackground(int buildIndex) {
+    AwaitPrepared();
+    background_ = std::make_unique<Background>();
+    Background& b = *background_;
+    b.index = buildIndex;
+#ifdef __EMSCRIPTEN__
+    b.ok = Check(buildIndex, b.desc, b.error);
+#else
+    b.thread = std::thread([this, &b] { b.ok = Check(b.index, b.desc, b.error); });
+#endif
+}
+
+void SceneManager::AwaitPrepared() {
+    if (!background_ || !background_->thread.joinable()) return;
+    background_->thread.join();
+}
+
+bool SceneManager::CheckOrTakePrepared(int buildIndex, SceneDesc& desc, std::string& error) {
+    AwaitPrepared();
+    std::unique_ptr<Background> b = std::move(background_);
+    if (!b || b->index != buildIndex) return Check(buildIndex, desc, error);
+    if (!b->ok) {
+        error = std::move(b->error);
+        return false;
+    }
+    desc = std::move(b->desc);
+    return true;
 }
 
 SceneManager& SceneManager::Get() {
@@ -75,7 +114,7 @@ bool SceneManager::RunSceneChecks(const SceneDesc& desc, std::string& error) {
 bool SceneManager::LoadScene(int buildIndex) {
     SceneDesc desc;
     std::string error;
-    if (!Check(buildIndex, desc, error)) {
+    if (!CheckOrTakePrepared(buildIndex, desc, error)) {
         Log::Error("cannot load scene: " + error);
         return false;
     }
@@ -96,7 +135,7 @@ bool SceneManager::LoadScene(const std::string& name) {
 bool SceneManager::LoadSceneNow(int buildIndex, std::string& error) {
     SceneDesc desc;
     // Check first, so a bad scene leaves the current one in place.
-    if (!Check(buildIndex, desc, error)) return false;
+    if (!CheckOrTakePrepared(buildIndex, desc, error)) return false;
     prepared_.emplace(buildIndex, std::move(desc));
     return world().LoadSceneNow(buildIndex, error);
 }
@@ -108,7 +147,7 @@ bool SceneManager::Load(World& w, int buildIndex, std::string& error) {
         prepared_.reset();
     } else {
         prepared_.reset();
-        if (!Check(buildIndex, desc, error)) return false;
+        if (!CheckOrTakePrepared(buildIndex, desc, error)) return false;
     }
     // Components store their defaults as they are made: one write for the whole scene.
     Prefs* prefs = w.FindModule<Prefs>();

@@ -2,6 +2,7 @@
 // loaded by build index at the end of the frame. Static data of components survives a load.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,14 @@ public:
     // At once (start-up, tools): the old scene is destroyed first.
     bool LoadSceneNow(int buildIndex, std::string& error);
 
+    // Start-up: reads and checks the scene (its files and the assets they name) on another
+    // thread while the caller does something else, such as starting the display. Until
+    // AwaitPrepared returns, nothing may touch this world. The next load of that index takes the
+    // result (its error too) instead of reading the scene again. A build without threads reads
+    // it at once.
+    void PrepareInBackground(int buildIndex);
+    void AwaitPrepared();
+
     int activeSceneIndex() const;
     std::string activeSceneName() const;
     int sceneCount() const;
@@ -44,6 +53,11 @@ public:
 private:
     bool Load(World& world, int buildIndex, std::string& error);
     bool Check(int buildIndex, SceneDesc& desc, std::string& error);
+    // Check, or the background result for this index when there is one.
+    bool CheckOrTakePrepared(int buildIndex, SceneDesc& desc, std::string& error);
+
+    struct Background;
+    std::unique_ptr<Background> background_;
 
     // A scene checked when its load was requested, built at the end of the frame.
     std::optional<std::pair<int, SceneDesc>> prepared_;

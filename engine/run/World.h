@@ -62,6 +62,9 @@ public:
     AssetCache& assets() { return assets_; }
     ProjectSettings& settings() { return settings_; }
     const WorldOptions& options() const { return options_; }
+    // A world made before its display: the display may start without a window after all. Read by
+    // modules when they are made, so it is set before the scene is built.
+    void SetHeadless(bool headless) { options_.headless = headless; }
     const std::filesystem::path& contentRoot() const { return options_.contentRoot; }
     // Absolute path of a content file given relative to the content folder.
     std::filesystem::path ContentPath(const std::string& relative) const;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/Log.h"
 #include "engine/scene/TypeRegistry.h"
 #include "support/HeadlessApp.h"
@@ -174,4 +177,42 @@ TEST_F(SceneManagerTest, AComponentsSceneCheckRefusesTheSceneAndNamesWhatIsMissi
         << error;
     EXPECT_TRUE(app.scene().Find("MarkerA"));
     EXPECT_FALSE(app.scene().Find("MarkerN"));
+}
+
+TEST(SceneManagerBackground, APreparedSceneIsTheOneBuiltAndKeepsItsError) {
+    test::TempDir content;
+    std::filesystem::create_directories(content.path() / "scenes");
+    auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(content.path() / "scenes" / name) << text;
+    };
+    write("early.json", R"({"objects": [{"name": "ReadEarly"}]})");
+    write("bad.json", R"({"objects": [{"name": 5}]})");
+    WorldOptions o;
+    o.contentRoot = content.path();
+    test::HeadlessApp app(o);
+    app.world().settings().scenes = {"early", "bad"};
+    SceneManager& sm = app.world().Module<SceneManager>();
+    std::string error;
+
+    // Read while the caller did other work: a file changed after that is not read again.
+    sm.PrepareInBackground(0);
+    sm.AwaitPrepared();
+    write("early.json", R"({"objects": [{"name": "ReadLate"}]})");
+    ASSERT_TRUE(sm.LoadSceneNow(0, error)) << error;
+    EXPECT_TRUE(app.scene().Find("ReadEarly"));
+
+    // A bad scene's error comes with the load that takes it, and the current scene stays.
+    sm.PrepareInBackground(1);
+    EXPECT_FALSE(sm.LoadSceneNow(1, error));
+    EXPECT_NE(error.find("bad.json: /objects/0/name"), std::string::npos) << error;
+    EXPECT_TRUE(app.scene().Find("ReadEarly"));
+
+    // A result for another scene is dropped: the one asked for is read now, and so is a
+    // later load of the dropped one.
+    sm.PrepareInBackground(1);
+    ASSERT_TRUE(sm.LoadSceneNow(0, error)) << error;
+    EXPECT_TRUE(app.scene().Find("ReadLate"));
+    write("bad.json", R"({"objects": [{"name": "Mended"}]})");
+    ASSERT_TRUE(sm.LoadSceneNow(1, error)) << error;
+    EXPECT_TRUE(app.scene().Find("Mended"));
 }
