@@ -104,6 +104,14 @@ void CylinderOccluder::OnDisable() {
 
 void OccluderSet::Begin(const Camera& cam, const std::vector<CylinderOccluder*>& occluders) {
     cylinders_.clear();
+    camera_ = &cam;
+    occluders_ = &occluders;
+}
+
+void OccluderSet::Gather() {
+    const Camera& cam = *camera_;
+    const std::vector<CylinderOccluder*>& occluders = *occluders_;
+    camera_ = nullptr;
     if (occluders.empty() || cam.replacementShader()) return;
     if (cam.targetTexture() && cam.targetTexture()->depth() <= 0) return;
     // Only a perspective view from one point (clip w = the depth in front of the eye).
@@ -192,7 +200,8 @@ bool OccluderSet::Behind(const Cylinder& c, const Vec3& p) const {
     return enter > 0 && enter <= kEntryShare && enter < leave;
 }
 
-bool OccluderSet::Hides(const Renderer& r, const Bounds& b) const {
+bool OccluderSet::Hides(const Renderer& r, const Bounds& b) {
+    if (camera_) Gather();
     const Vec3 c = b.center, e = b.Extents();
     for (const Cylinder& cyl : cylinders_) {
         bool all = true;

@@ -44,19 +44,22 @@ private:
 // What hides things from one camera render, in world space.
 class OccluderSet {
 public:
-    // Gathers the occluders that may hide things from `cam` as it is now.
+    // Starts a camera render: the occluders that may hide things from `cam` are gathered when
+    // first asked (most renderers are not asked without a GPU).
     void Begin(const Camera& cam, const std::vector<CylinderOccluder*>& occluders);
-    bool empty() const { return cylinders_.empty(); }
     // Whether `r`, inside world box `b`, cannot show a pixel: the box lies wholly behind one
     // occluder and every pass of `r` is depth-tested.
-    bool Hides(const Renderer& r, const Bounds& b) const;
+    bool Hides(const Renderer& r, const Bounds& b);
 
 private:
     struct Cylinder {
         float x, z, radius2, y0, y1;
     };
+    void Gather();
     bool Behind(const Cylinder& c, const Vec3& p) const;
 
+    const Camera* camera_ = nullptr;
+    const std::vector<CylinderOccluder*>* occluders_ = nullptr;
     Vec3 eye_{0.0f};
     std::vector<Cylinder> cylinders_;
 };
