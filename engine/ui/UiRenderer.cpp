@@ -130,6 +130,7 @@ TextureHandle UiRenderer::FontTexture(const Font& font) {
 
 TextureHandle UiRenderer::SpriteTex(const std::shared_ptr<Sprite>& s) {
     SpriteTexture& e = sprites_[s.get()];
+    e.lastDrawn = draws_;
     // The same address may be a new sprite after the old one died.
     if (e.texture && (e.sprite.expired() || e.sprite.lock() != s)) e.version = 0;
     if (e.texture && e.version == s->version) return e.texture;
@@ -141,6 +142,19 @@ TextureHandle UiRenderer::SpriteTex(const std::shared_ptr<Sprite>& s) {
     e.sprite = s;
     e.version = s->version;
     return e.texture;
+}
+
+void UiRenderer::ReleaseUnusedSprites() {
+    GpuDevice& gpu = Gpu();
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        SpriteTexture& e = it->second;
+        if (draws_ - e.lastDrawn > kUnusedDraws || (e.texture && e.sprite.expired())) {
+            if (e.texture) gpu.DestroyTexture(e.texture);
+            it = sprites_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void UiRenderer::Quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, TextureHandle tex,
@@ -163,6 +177,7 @@ void UiRenderer::Quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, Text
 void UiRenderer::Draw(const std::vector<UiModule::Item>& items, const Font* font,
                       const Button* held, int width, int height) {
     if (width <= 0 || height <= 0 || Gpu().isNull() || !Init()) return;
+    ++draws_;
     vertices_.clear();
     indices_.clear();
     batches_.clear();
@@ -216,6 +231,7 @@ void UiRenderer::Draw(const std::vector<UiModule::Item>& items, const Font* font
                 Quad(sp.Map(g.p0), sp.Map(g.p1), g.uv0, g.uv1, g.color, tex, kAlpha);
         }
     }
+    ReleaseUnusedSprites();
     if (indices_.empty()) return;
 
     GpuDevice& gpu = Gpu();

@@ -23,6 +23,10 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
+    // A picture not drawn for this many frames (about 5 s) lets go of its texture; a picture
+    // from a file is decoded again when it is next shown. A screen seen once (the win screen)
+    // then costs nothing while the game is played.
+    static constexpr uint64_t kUnusedDraws = 300;
     // `held`: the button drawn with its pressed tint, or null.
     void Draw(const std::vector<UiModule::Item>& items, const Font* font, const Button* held,
               int width, int height);
@@ -38,6 +42,7 @@ private:
         std::weak_ptr<Sprite> sprite;
         TextureHandle texture;
         uint64_t version = 0;
+        uint64_t lastDrawn = 0;  // draws_ when it was last in a frame
     };
 
     bool Init();
@@ -46,6 +51,7 @@ private:
     TextureHandle FontTexture(const Font& font);
     TextureHandle SpriteTex(const std::shared_ptr<Sprite>& s);
     TextureHandle Upload(int w, int h, TextureFormat f, const uint8_t* pixels, TextureHandle old);
+    void ReleaseUnusedSprites();
 
     uint32_t generation_ = 0;  // of the device the handles below belong to
     bool failed_ = false;
@@ -56,6 +62,7 @@ private:
     const Font* fontUploaded_ = nullptr;
     uint32_t fontVersion_ = 0;
     std::unordered_map<const Sprite*, SpriteTexture> sprites_;
+    uint64_t draws_ = 0;
     std::vector<float> vertices_;  // in the device's vertex layout
     std::vector<uint32_t> indices_;
     std::vector<Batch> batches_;

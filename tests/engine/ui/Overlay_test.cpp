@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/UiRenderer.h"
 
 using namespace zel;
 using test::MakeElement;
@@ -268,6 +269,40 @@ TEST_F(OverlayTest, ACollapsedPictureIsNotDecodedUntilItGrows) {
     Ink(Frame(), {0, 0}, {kW, kH}, ink, outside);
     EXPECT_GT(ink.count, 5000) << "drawn, as its colour";
     EXPECT_TRUE(log.Contains("cut.png", LogLevel::Error)) << "decoded once it grew";
+}
+
+// A picture from a file that is not drawn for a while lets go of its texture and is decoded
+// again when it is next shown; one hidden for a moment keeps it. Its file is damaged after
+// the first upload, so a second decode says so.
+TEST_F(OverlayTest, APictureUnseenForAWhileIsDecodedAgainWhenShown) {
+    const std::string coin = std::string(ZEL_SOURCE_DIR) + "/content/ui/coin.png";
+    std::ifstream in(coin, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    test::TempDir dir;
+    const auto file = dir.path() / "coin.png";
+    std::ofstream(file, std::ios::binary) << bytes;
+    std::string error;
+    auto sprite = Sprite::FromFile(file.string(), error);
+    ASSERT_TRUE(sprite) << error;
+    // Something else stays on screen, so the interface keeps drawing frames.
+    MakeElement(app, "bar", canvas, {0, 0}, {0, 0}, {0, 0}, {40, 40})->AddComponent<Image>();
+    GameObject* go =
+        MakeElement(app, "coin", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200});
+    go->AddComponent<Image>()->sprite = sprite;
+    LogCapture log;
+    app.Step();
+    EXPECT_TRUE(sprite->pixels.empty()) << "uploaded, pixels let go";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, 100);
+    auto hideFor = [&](uint64_t frames) {
+        go->SetActive(false);
+        for (uint64_t i = 0; i < frames; ++i) app.Step();
+        go->SetActive(true);
+        app.Step();
+    };
+    hideFor(UiRenderer::kUnusedDraws / 2);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << "kept its texture: not decoded again";
+    hideFor(UiRenderer::kUnusedDraws + 1);
+    EXPECT_TRUE(log.Contains("coin.png", LogLevel::Error)) << "let go, so decoded again";
 }
 
 TEST_F(OverlayTest, MissingFontIsReportedOnceAndNothingBreaks) {
