@@ -89,6 +89,9 @@ await test('sound waits for the first tap, and the sound switch still governs it
   await waitRunning(page);
   await waitFrames(page, 10);
   const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  // The device opens with the first sound the game plays (the character's first landing), which
+  // comes after a number of frames that depends on how fast the page runs.
+  await page.waitForFunction(() => Module.SDL2 && Module.SDL2.audioContext, null, { timeout: 15000 });
   const before = await audio();
   await tap(page, 'SettingsButton');
   await waitFrames(page, 5);
