@@ -59,6 +59,7 @@ public:
     void SetMainTexture(std::shared_ptr<Texture> t) { SetTexture("_MainTex", std::move(t)); }
 
     const ShaderProperties& properties() const { return props_; }
+    uint32_t drawOrder() const { return drawOrder_.value(); }
     // Passes the shader runs for this material: all of them.
     int passCount() const { return shader_ ? shader_->passCount() : 0; }
 
@@ -68,6 +69,7 @@ public:
 
 private:
     std::shared_ptr<Shader> shader_;
+    DrawOrderId drawOrder_;
     ShaderProperties props_;
     int queue_ = -1;  // -1: the shader's queue
 };

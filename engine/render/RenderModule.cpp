@@ -2,6 +2,8 @@
 #include "engine/render/RenderModule.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
@@ -369,24 +371,34 @@ void RenderModule::BuildDrawLists(Camera& cam, Scratch& s) {
         const auto& mats = r->sharedMaterials();
         if (mats.empty()) continue;
         float dist = glm::length(r->bounds().center - camPos);
+        // A NaN would break the sorts' strict order.
+        if (std::isnan(dist)) dist = std::numeric_limits<float>::infinity();
         for (int sm = 0; sm < mesh->subMeshCount(); ++sm) {
             Material* m = mats[std::min(static_cast<size_t>(sm), mats.size() - 1)].get();
             if (!m || !m->shader()) continue;
             int q = m->renderQueue();
-            uint64_t key = (static_cast<uint64_t>(q) << 48) ^
-                           ((reinterpret_cast<uintptr_t>(m->shader().get()) >> 4) & 0xFFFFFF)
-                               << 24 ^
-                           ((reinterpret_cast<uintptr_t>(m) >> 4) & 0xFFFFFF);
+            // Queues may be negative or above 0xFFFF: the bias keeps their order in 16 bits.
+            const uint64_t queueBits = static_cast<uint64_t>(std::clamp(q + 0x8000, 0, 0xFFFF));
+            const uint64_t key = queueBits << 48 |
+                                 static_cast<uint64_t>(m->shader()->drawOrder() & 0xFFFFFF) << 24 |
+                                 (m->drawOrder() & 0xFFFFFF);
             DrawItem it{key, dist, r, mesh, m, sm};
             (q >= queue::kFirstTransparent ? s.transparent : s.opaque).push_back(it);
         }
     }
-    std::sort(s.opaque.begin(), s.opaque.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+    // Ties end on the renderer's creation order, so every run draws in the same order.
+    std::sort(s.opaque.begin(), s.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.key != b.key) return a.key < b.key;
+        if (a.distance != b.distance) return a.distance < b.distance;  // near first: less overdraw
+        if (a.renderer != b.renderer) return a.renderer->instanceId() < b.renderer->instanceId();
+        return a.subMesh < b.subMesh;
+    });
     std::sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
         int qa = a.material->renderQueue(), qb = b.material->renderQueue();
         if (qa != qb) return qa < qb;
-        return a.distance > b.distance;  // far to near
+        if (a.distance != b.distance) return a.distance > b.distance;  // far to near
+        if (a.renderer != b.renderer) return a.renderer->instanceId() < b.renderer->instanceId();
+        return a.subMesh < b.subMesh;
     });
     s.postHooks.clear();
     GameObject& camGo = cam.gameObject();

@@ -1,9 +1,27 @@
 // Small value types shared by the renderer's assets, components and backends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace zel {
+
+// A number for sorting draws that is the same in every build and run that makes its owners in
+// the same order (an address is not). A copy is a new owner: it gets a new number.
+class DrawOrderId {
+public:
+    DrawOrderId() : value_(Next()) {}
+    DrawOrderId(const DrawOrderId&) : value_(Next()) {}
+    DrawOrderId& operator=(const DrawOrderId&) { return *this; }
+    uint32_t value() const { return value_; }
+
+private:
+    static uint32_t Next() {
+        static std::atomic<uint32_t> last{0};  // assets may load beside the main thread
+        return ++last;
+    }
+    uint32_t value_;
+};
 
 // Depth: a depth texture (its precision is the render texture's depth bits), sampled as one value.
 enum class TextureFormat { RGBA8, RGBA16F, RGBA32F, Depth, R8 };  // R8: one channel, bytes

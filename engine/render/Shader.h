@@ -70,6 +70,7 @@ public:
     const ShaderTags& tags() const { return tags_; }
     int renderQueue() const { return queue_; }
     int passCount() const { return static_cast<int>(passes_.size()); }
+    uint32_t drawOrder() const { return drawOrder_.value(); }
     const ShaderPass& pass(int i) const {
         ZEL_ASSERT(i >= 0 && i < static_cast<int>(passes_.size()),
                    "shader pass index out of range");
@@ -108,6 +109,7 @@ private:
     std::vector<ShaderPass> passes_;
     std::vector<int> samplers_;  // property ids of the samplers the passes declare
     std::string file_;
+    DrawOrderId drawOrder_;
 };
 
 // Scene data names a shader as "Hidden/Force" or as a content path "shaders/Hidden/Force.glsl".

@@ -65,6 +65,53 @@ GameObject* Quad(HeadlessApp& app, const Color& c, const Vec3& pos = {0, 0, 0}, 
 
 using GpuRender = GpuScene;
 
+// Opaque queue, but the last draw covers the earlier ones: the picture shows the draw order.
+const char* kLastDrawWins = R"(
+Pass
+  Cull Off
+  ZTest Always
+  ZWrite Off
+GLSL
+uniform vec4 _Color;
+#ifdef ZEL_VERTEX
+void main() { gl_Position = zel_MatrixMVP * vec4(zel_Position, 1.0); }
+#endif
+#ifdef ZEL_FRAGMENT
+void main() { zel_FragColor = _Color; }
+#endif
+ENDGLSL
+)";
+
+// Draws of one queue and shader go in the order their materials were made, wherever the
+// materials sit in memory, so a build or a run never changes which of two equal-depth
+// surfaces shows.
+TEST_F(GpuRender, OpaqueDrawsFollowTheOrderTheMaterialsWereMade) {
+    auto shader = TestShader("Test/LastDrawWins", kLastDrawWins);
+    ASSERT_TRUE(shader);
+    const Color red(1, 0, 0), green(0, 1, 0), blue(0, 0, 1);
+    // The later material takes the place of a freed one, below the earlier in memory.
+    auto spacer = std::make_shared<Material>(shader);
+    auto first = std::make_shared<Material>(shader);
+    spacer.reset();
+    auto second = std::make_shared<Material>(shader);
+    first->SetColor(red);
+    second->SetColor(green);
+    // The renderers are made in the other order.
+    GameObject* b = Quad(app, green);
+    GameObject* a = Quad(app, red);
+    b->GetComponent<MeshRenderer>()->SetSharedMaterial(second);
+    a->GetComponent<MeshRenderer>()->SetSharedMaterial(first);
+    app.Step();
+    ExpectColorNear(Centre(), green, 0.01f, "the later material is drawn last");
+
+    // A copy is a new material, made last.
+    auto copy = std::make_shared<Material>(*first);
+    copy->SetColor(blue);
+    Quad(app, blue)->GetComponent<MeshRenderer>()->SetSharedMaterial(copy);
+    app.Step();
+    ExpectColorNear(Centre(), blue, 0.01f, "the copy is drawn last");
+}
+
 TEST_F(GpuRender, LitCubeFillsTheCentreWithItsShadedColour) {
     GameObject* cube = CreatePrimitive(app.scene(), PrimitiveType::Cube);
     cube->GetComponent<MeshRenderer>()->material()->SetColor(Color(1.0f, 0.5f, 0.0f));
