@@ -139,10 +139,10 @@ void OccluderSet::Gather() {
 
     for (const CylinderOccluder* o : occluders) {
         if (!o->isActiveAndEnabled() || o->IsDestroyPending()) continue;
-        const Renderer* r = o->GetComponent<Renderer>();
+        Renderer* r = o->GetComponent<Renderer>();
         if (!r || !r->isActiveAndEnabled() || r->IsDestroyPending()) continue;
         if (!(cam.cullingMask & (1u << (r->gameObject().layer() & 31)))) continue;
-        if (!const_cast<Renderer*>(r)->drawMesh()) continue;
+        if (!r->drawMesh()) continue;
         const Mat4 m = r->drawMatrix();
         if (m[0][3] != 0 || m[1][3] != 0 || m[2][3] != 0 || m[3][3] != 1) continue;
         const float lx = glm::length(Vec3(m[0])), ly = glm::length(Vec3(m[1])),
